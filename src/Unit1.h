@@ -23,7 +23,7 @@ public:
     // given side of it, and refines the four edges that then form the path.
     void frac(std::uint8_t depth, std::int8_t side, double x1, double y1, double x2, double y2);
 
-private:
+    // Held from the window's creation until the process ends.
     HGLRC hrc = nullptr;
     HDC dc = nullptr;
 };

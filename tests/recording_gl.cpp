@@ -1,0 +1,93 @@
+#include "recording_gl.h"
+
+#include "platform/gl.h"
+#include "platform/wgl.h"
+
+namespace {
+
+std::vector<GlCall> calls;
+
+GlCall& Record(GlCall::Kind kind)
+{
+    calls.push_back(GlCall{kind});
+    return calls.back();
+}
+
+}  // namespace
+
+const std::vector<GlCall>& RecordedCalls()
+{
+    return calls;
+}
+
+void ClearRecording()
+{
+    calls.clear();
+}
+
+// The one rendering context this GL hands out.
+static int context;
+
+HGLRC wglCreateContext(HDC dc)
+{
+    Record(GlCall::CreateContext).handle[0] = dc;
+    return reinterpret_cast<HGLRC>(&context);
+}
+
+bool wglMakeCurrent(HDC dc, HGLRC rc)
+{
+    GlCall& call = Record(GlCall::MakeCurrent);
+    call.handle[0] = dc;
+    call.handle[1] = rc;
+    return true;
+}
+
+bool SwapBuffers(HDC dc)
+{
+    Record(GlCall::Swap).handle[0] = dc;
+    return true;
+}
+
+void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha)
+{
+    GlCall& call = Record(GlCall::ClearColor);
+    call.arg[0] = red;
+    call.arg[1] = green;
+    call.arg[2] = blue;
+    call.arg[3] = alpha;
+}
+
+void glColor3f(GLfloat red, GLfloat green, GLfloat blue)
+{
+    GlCall& call = Record(GlCall::Color);
+    call.arg[0] = red;
+    call.arg[1] = green;
+    call.arg[2] = blue;
+}
+
+void glClear(GLbitfield mask)
+{
+    Record(GlCall::Clear).bits = mask;
+}
+
+void glLineWidth(GLfloat width)
+{
+    Record(GlCall::LineWidth).arg[0] = width;
+}
+
+void glBegin(GLenum mode)
+{
+    Record(GlCall::Begin).bits = mode;
+}
+
+void glVertex2d(GLdouble x, GLdouble y)
+{
+    GlCall& call = Record(GlCall::Vertex);
+    call.arg[0] = x;
+    call.arg[1] = y;
+}
+
+void glEnd()
+{
+    Record(GlCall::End);
+}
