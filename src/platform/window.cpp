@@ -33,6 +33,10 @@ Frame MeasureFrame(const TForm& form)
     GLFWwindow* probe = glfwCreateWindow(form.Width, form.Height, "", nullptr, nullptr);
     if (!probe)
         return frame;
+    // GLFW waits for the window manager's answer only while no other event
+    // is queued; with one queued it spins until the answer comes, for ever if
+    // none does. Read the events of the window's creation first.
+    glfwPollEvents();
     glfwGetWindowFrameSize(probe, &frame.left, &frame.top, &frame.right, &frame.bottom);
     glfwDestroyWindow(probe);
     return frame;

@@ -1,0 +1,31 @@
+// Pixel probes: a colour expected at a point of the scene, checked in a
+// captured window. A failed probe names the pixel, the expected colour and
+// the one observed.
+#pragma once
+
+#include "xwindow.h"
+
+#include <gtest/gtest.h>
+
+// Where the GL's viewport lies: its size, origin at the window's lower-left.
+struct Viewport {
+    int width, height;
+};
+
+// The pixel of the captured window that holds scene point (x, y), in the
+// GL's normalized device coordinates.
+struct Pixel {
+    int x, y;
+};
+Pixel PixelAt(const Image& image, const Viewport& viewport, double x, double y);
+
+// Each colour component may differ by up to `tolerance` levels of 255.
+::testing::AssertionResult ProbePixel(const Image& image, Pixel pixel, Rgb expected, int tolerance);
+
+// The whole image is that one colour; a failure names the first pixel that
+// is not.
+::testing::AssertionResult ProbeUniform(const Image& image, Rect area, Rgb expected);
+
+// The image holds `expected` at its lower-left corner, pixel for pixel,
+// each colour component within `tolerance`.
+::testing::AssertionResult ProbeLowerLeft(const Image& image, const Image& expected, int tolerance);

@@ -1,0 +1,128 @@
+#include "process.h"
+#include "eventually.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> MergedEnvironment(const Process::Environment& changes)
+{
+    std::vector<std::string> merged;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        if (!changes.count(text.substr(0, text.find('='))))
+            merged.push_back(text);
+    }
+    for (const auto& [name, value] : changes)
+        if (value)
+            merged.push_back(name + "=" + *value);
+    return merged;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (auto& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+Process::Process(const std::vector<std::string>& argv, const Environment& changes,
+                 const std::vector<int>& inheritedFds)
+{
+    char pattern[] = "/tmp/process-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("mkdtemp failed");
+    directory_ = pattern;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (directory_ + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (directory_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // Descriptors the child is to keep are passed on under their own numbers.
+    for (int fd : inheritedFds)
+        posix_spawn_file_actions_adddup2(&actions, fd, fd);
+
+    auto args = argv;
+    auto env = MergedEnvironment(changes);
+    const int failed = posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, Pointers(args).data(), Pointers(env).data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
+        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(failed));
+}
+
+Process::~Process()
+{
+    Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+std::optional<int> Process::Wait(std::chrono::milliseconds timeout)
+{
+    Eventually(
+        [&] {
+            int status = 0;
+            if (!status_ && waitpid(pid_, &status, WNOHANG) == pid_)
+                status_ = status;
+            return status_.has_value();
+        },
+        timeout);
+    return status_;
+}
+
+int Process::Stop()
+{
+    if (!status_) {
+        kill(pid_, SIGTERM);
+        if (!Wait(std::chrono::seconds(1))) {
+            kill(pid_, SIGKILL);
+            Wait(std::chrono::seconds(10));
+        }
+    }
+    return status_.value_or(-1);
+}
+
+std::string Process::Stdout() const
+{
+    return ReadFile(directory_ + "/stdout");
+}
+
+std::string Process::Stderr() const
+{
+    return ReadFile(directory_ + "/stderr");
+}
+
+std::string DescribeStatus(int status)
+{
+    if (WIFEXITED(status))
+        return "exit " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status)) + (WCOREDUMP(status) ? " (core dumped)" : "");
+    return "status " + std::to_string(status);
+}

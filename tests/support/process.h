@@ -1,0 +1,44 @@
+// A child process for the tests: started with its own environment, its
+// stdout and stderr kept in files, stopped and reaped when it goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Process {
+public:
+    // Environment changes: a value sets the variable, nullopt removes it.
+    using Environment = std::map<std::string, std::optional<std::string>>;
+
+    Process(const std::vector<std::string>& argv, const Environment& changes = {},
+            const std::vector<int>& inheritedFds = {});
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t Pid() const { return pid_; }
+
+    // The wait status once the process has ended, or nullopt if it is still
+    // running after the timeout.
+    std::optional<int> Wait(std::chrono::milliseconds timeout);
+
+    // Asks the process to stop (SIGTERM), then kills it if it has not ended
+    // within a second; returns its wait status.
+    int Stop();
+
+    std::string Stdout() const;
+    std::string Stderr() const;
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::string directory_;
+};
+
+// A short description of a wait status: "exit 0", "signal 11 (core dumped)".
+std::string DescribeStatus(int status);

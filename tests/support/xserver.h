@@ -1,0 +1,33 @@
+// X servers and window managers of the tests' own: an Xvfb on a free
+// display, and openbox on it. Each is stopped when it goes out of scope.
+#pragma once
+
+#include "process.h"
+
+#include <memory>
+#include <string>
+
+class XServer {
+public:
+    enum class Glx { On, Off };
+
+    explicit XServer(Glx glx = Glx::On);
+
+    // The display name, ":N".
+    const std::string& Name() const { return name_; }
+
+private:
+    std::string name_;
+    std::unique_ptr<Process> process_;
+};
+
+class WindowManager {
+public:
+    // Starts openbox on the server and waits until it manages the screen.
+    explicit WindowManager(const XServer& server);
+    ~WindowManager();
+
+private:
+    std::string configHome_;
+    std::unique_ptr<Process> process_;
+};

@@ -1,0 +1,88 @@
+// A test's own connection to an X server: finding the program's window,
+// reading its properties, geometry and pixels, and doing to it what a user
+// or a window manager would.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// An X window id. Xlib itself stays out of this header: its macros (None,
+// Expose, Status, ...) clash with ordinary names.
+using Window = unsigned long;
+constexpr Window noWindow = 0;
+struct _XDisplay;
+
+struct Rgb {
+    std::uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, Rgb c);
+
+// A window's pixels, row by row from the top.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+
+    Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    bool operator==(const Image&) const = default;
+};
+
+struct Rect {
+    int x, y, width, height;
+    bool operator==(const Rect&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rect& r);
+
+class XConnection {
+public:
+    explicit XConnection(const std::string& display);
+    ~XConnection();
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    // Whether a window manager runs and answers _NET_REQUEST_FRAME_EXTENTS
+    // for a window it does not manage yet, as it does once it is fully up.
+    bool WindowManagerAnswers();
+
+    // The viewable top-level client window of that process, or noWindow.
+    Window FindViewableWindowOf(pid_t pid);
+
+    std::string Utf8Property(Window window, const char* name);
+    // WM_NAME, decoded to UTF-8 whatever encoding it was set in.
+    std::string WmName(Window window);
+    // _NET_FRAME_EXTENTS: left, right, top, bottom.
+    std::optional<std::array<long, 4>> FrameExtents(Window window);
+    // WM_STATE: 1 normal, 3 iconic; nullopt while the window is not managed.
+    std::optional<long> WmState(Window window);
+    bool Viewable(Window window);
+
+    // The client area, in root coordinates.
+    Rect ClientArea(Window window);
+    Image Capture(Window window);
+
+    // Paints the whole window white, over whatever the program drew.
+    void Scribble(Window window);
+    // Asks the server to tell the window that all of it must be redrawn.
+    void RequestRepaint(Window window);
+    void Unmap(Window window);
+    void Map(Window window);
+    void Iconify(Window window);
+    void Resize(Window window, int width, int height);
+    void Maximise(Window window);
+    // The window manager's close: _NET_CLOSE_WINDOW to the root window.
+    void CloseThroughWindowManager(Window window);
+    // What a window manager sends when the close button is pressed.
+    void SendDeleteWindow(Window window);
+
+private:
+    unsigned long Intern(const char* name);
+    void SendToRoot(Window window, const char* type, std::array<long, 5> data);
+
+    _XDisplay* display_;
+};

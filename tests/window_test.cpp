@@ -1,0 +1,301 @@
+// The program itself, in a real window on a real X server (Xvfb), drawn by
+// Mesa's software rasteriser, with no window manager and under openbox.
+// Pixels are read back from the X server.
+
+#include "support/eventually.h"
+#include "support/probe.h"
+#include "support/process.h"
+#include "support/xserver.h"
+#include "support/xwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <tuple>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string caption = "Фрактал - дописал (Снежинка Коха)";
+constexpr Rgb black{0, 0, 0}, yellow{255, 255, 0}, magenta{255, 0, 255}, white{255, 255, 255};
+
+std::unique_ptr<Process> StartProgram(const Process::Environment& environment)
+{
+    Process::Environment changes = environment;
+    changes.emplace("LIBGL_ALWAYS_SOFTWARE", "1");
+    return std::make_unique<Process>(std::vector<std::string>{PROGRAM_PATH}, changes);
+}
+
+int LineCount(const std::string& text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// CPU time the process has used, in clock ticks.
+long CpuTicks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stol(field);
+        if (i == 15)
+            stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+enum class WindowManagerKind { None, Openbox };
+
+std::string Name(const ::testing::TestParamInfo<WindowManagerKind>& info)
+{
+    return info.param == WindowManagerKind::None ? "BareX" : "Openbox";
+}
+
+class SnowflakeWindow : public ::testing::TestWithParam<WindowManagerKind> {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<XServer>();
+        if (underWindowManager())
+            windowManager = std::make_unique<WindowManager>(*server);
+        x = std::make_unique<XConnection>(server->Name());
+        program = StartProgram({{"DISPLAY", server->Name()}});
+        ASSERT_TRUE(Eventually([&] { return (window = x->FindViewableWindowOf(program->Pid())) != noWindow; }, 10s))
+            << "the program showed no window; stderr: " << program->Stderr();
+        ASSERT_TRUE(Eventually([&] { return ShowsAFrame(); }, 10s)) << "the window showed no frame";
+        first = x->Capture(window);
+        viewport = {first.width, first.height};
+    }
+
+    void TearDown() override
+    {
+        if (program)
+            EXPECT_EQ(program->Stderr(), "");
+    }
+
+    bool underWindowManager() const { return GetParam() == WindowManagerKind::Openbox; }
+
+    // Something yellow, and the same in two captures in a row.
+    bool ShowsAFrame()
+    {
+        const Image image = x->Capture(window);
+        if (std::find(image.pixels.begin(), image.pixels.end(), yellow) == image.pixels.end())
+            return false;
+        std::this_thread::sleep_for(50ms);
+        return x->Capture(window) == image;
+    }
+
+    // Waits for the window to show the first frame again.
+    ::testing::AssertionResult ShowsTheFirstFrameAgain()
+    {
+        Image image;
+        if (Eventually([&] { return (image = x->Capture(window)) == first; }, 10s))
+            return ::testing::AssertionSuccess();
+        return ProbeLowerLeft(image, first, 0) << " (" << image.width << "x" << image.height << " window)";
+    }
+
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<WindowManager> windowManager;
+    std::unique_ptr<XConnection> x;
+    std::unique_ptr<Process> program;
+    Window window = noWindow;
+    Image first;
+    Viewport viewport{};
+};
+
+TEST_P(SnowflakeWindow, HasItsCaptionAndStandsWhereItWasDesigned)
+{
+    EXPECT_EQ(x->Utf8Property(window, "_NET_WM_NAME"), caption);
+    EXPECT_EQ(x->WmName(window), caption);
+
+    // The outer frame: at (425, 140), 555 x 555, caption and borders included.
+    const auto extents = x->FrameExtents(window);
+    long left = 0, right = 0, top = 0, bottom = 0;
+    if (underWindowManager()) {
+        ASSERT_TRUE(extents) << "openbox set no _NET_FRAME_EXTENTS";
+        std::tie(left, right, top, bottom) = std::tuple((*extents)[0], (*extents)[1], (*extents)[2], (*extents)[3]);
+        EXPECT_GT(top, 0) << "openbox's frame has a title bar";
+    }
+    const Rect expected{425 + int(left), 140 + int(top), 555 - int(left + right), 555 - int(top + bottom)};
+    EXPECT_EQ(x->ClientArea(window), expected);
+    // The viewport is the client area as it was when the context was bound.
+    EXPECT_EQ(first.width, expected.width);
+    EXPECT_EQ(first.height, expected.height);
+}
+
+struct ScenePoint {
+    const char* what;
+    double x, y;
+    Rgb colour;
+    int tolerance;
+};
+
+std::ostream& operator<<(std::ostream& out, const ScenePoint& p)
+{
+    return out << p.what << " at (" << p.x << ", " << p.y << ')';
+}
+
+// Points of the construction and the colour each must show.
+const ScenePoint scenePoints[] = {
+    // The background, outside the figure and inside it.
+    {"top-left of the viewport", -0.98, 0.98, black, 0},
+    {"bottom-right of the viewport", 0.98, -0.98, black, 0},
+    {"inside the triangle", 0.0, 0.2, black, 0},
+    // The bottom edge runs from (0.8, -0.5) to (-0.8, -0.5). Its middle third
+    // is painted out; a piece of it that no level removes, 2/243 to 3/243 of
+    // the way along, stays yellow.
+    {"middle of the bottom edge", 0.0, -0.5, black, 0},
+    {"a piece of the bottom edge that no level removes", 0.8 - 1.6 * 2.5 / 243, -0.5, yellow, 0},
+    // The apexes of the three first bumps, outside the triangle. The bottom
+    // one's green is 1/0 = +inf, clamped to 1; the left one's is negative.
+    {"apex of the bottom edge's bump", 0.0, -0.961880, yellow, 3},
+    {"apex of the left edge's bump", -0.804145, 0.430940, magenta, 3},
+    {"apex of the right edge's bump", 0.804145, 0.430940, white, 3},
+    // Where the bumps would stand had they been turned inward.
+    {"where an inward bottom bump would rise", 0.0, -0.038120, black, 0},
+};
+
+TEST_P(SnowflakeWindow, FirstFrameShowsTheConstruction)
+{
+    for (const ScenePoint& point : scenePoints)
+        EXPECT_TRUE(ProbePixel(first, PixelAt(first, viewport, point.x, point.y), point.colour, point.tolerance))
+            << point;
+}
+
+TEST_P(SnowflakeWindow, RepaintsTheSamePictureAfterAnExpose)
+{
+    x->Scribble(window);
+    x->RequestRepaint(window);
+    EXPECT_TRUE(ShowsTheFirstFrameAgain());
+}
+
+TEST_P(SnowflakeWindow, RepaintsTheSamePictureAfterIconifyAndRestore)
+{
+    if (underWindowManager()) {
+        x->Iconify(window);
+        ASSERT_TRUE(Eventually([&] { return x->WmState(window) == 3 && !x->Viewable(window); }, 10s))
+            << "openbox did not iconify the window";
+    } else {
+        // Without a window manager, iconifying is the window being unmapped.
+        x->Unmap(window);
+    }
+    x->Map(window);
+    EXPECT_TRUE(ShowsTheFirstFrameAgain());
+}
+
+TEST_P(SnowflakeWindow, PictureKeepsItsSizeAtTheLowerLeftWhenTheWindowGrows)
+{
+    // In a taller drawable the rasteriser rounds the interpolated colours a
+    // level differently here and there; which pixels are lit stays the same.
+    constexpr int tolerance = 1;
+    const auto grown = [&](const Image& image) {
+        return image.width > first.width && image.height > first.height &&
+               ProbeLowerLeft(image, first, tolerance) &&
+               ProbeUniform(image, {0, 0, image.width, image.height - first.height}, black) &&
+               ProbeUniform(image, {first.width, 0, image.width - first.width, image.height}, black);
+    };
+    Image image;
+    x->Resize(window, 800, 700);
+    EXPECT_TRUE(Eventually([&] { return grown(image = x->Capture(window)); }, 10s))
+        << "resized to " << image.width << "x" << image.height << ": "
+        << ProbeLowerLeft(image, first, tolerance).message();
+
+    x->Resize(window, first.width, first.height);
+    EXPECT_TRUE(ShowsTheFirstFrameAgain()) << "back at the first size";
+
+    if (underWindowManager()) {
+        x->Maximise(window);
+        EXPECT_TRUE(Eventually([&] { return grown(image = x->Capture(window)) && image.width > 800; }, 10s))
+            << "maximised to " << image.width << "x" << image.height << ": "
+            << ProbeLowerLeft(image, first, tolerance).message();
+    }
+}
+
+TEST_P(SnowflakeWindow, ClosingTheWindowEndsTheProgramWithStatusZero)
+{
+    if (underWindowManager())
+        x->CloseThroughWindowManager(window);
+    else
+        x->SendDeleteWindow(window);
+    const auto status = program->Wait(10s);
+    ASSERT_TRUE(status) << "still running 10 s after the close";
+    EXPECT_EQ(DescribeStatus(*status), "exit 0");
+}
+
+TEST_P(SnowflakeWindow, SleepsWhileNothingHappens)
+{
+    std::this_thread::sleep_for(200ms);
+    const long before = CpuTicks(program->Pid());
+    std::this_thread::sleep_for(1s);
+    // A loop that polled would burn most of the second; one that blocks, none.
+    EXPECT_LE(CpuTicks(program->Pid()) - before, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SnowflakeWindow, ::testing::Values(WindowManagerKind::None, WindowManagerKind::Openbox),
+                         Name);
+
+struct NoDisplayCase {
+    const char* name;
+    std::optional<std::string> display;
+};
+
+class WithoutDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(WithoutDisplay, SaysSoInOneLineAndExitsWithStatusOne)
+{
+    auto program = StartProgram({{"DISPLAY", GetParam().display}});
+    const auto status = program->Wait(10s);
+    ASSERT_TRUE(status) << "still running without a display";
+    EXPECT_EQ(DescribeStatus(*status), "exit 1");
+    const std::string error = program->Stderr();
+    EXPECT_EQ(LineCount(error), 1) << error;
+    EXPECT_NE(error.find("koch-snowflake: "), std::string::npos) << error;
+    std::string lower = error;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(lower.find("display"), std::string::npos) << "the line should name the display: " << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(, WithoutDisplay,
+                         ::testing::Values(NoDisplayCase{"DisplayUnset", std::nullopt},
+                                           NoDisplayCase{"NoServerOnTheDisplay", ":65000"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An X server without GLX: no GL context can be had.
+TEST(WithoutGlx, WindowStillOpensAndTheProgramSaysDrawingIsUnavailable)
+{
+    XServer server(XServer::Glx::Off);
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    Window window = noWindow;
+    ASSERT_TRUE(Eventually([&] { return (window = x.FindViewableWindowOf(program->Pid())) != noWindow; }, 10s))
+        << "no window; stderr: " << program->Stderr();
+    EXPECT_EQ(x.Utf8Property(window, "_NET_WM_NAME"), caption);
+    EXPECT_EQ(x.ClientArea(window), (Rect{425, 140, 555, 555}));
+
+    // Paint requests still come and are answered, drawing nothing.
+    x.RequestRepaint(window);
+    EXPECT_FALSE(program->Wait(500ms)) << "the program ended";
+
+    x.SendDeleteWindow(window);
+    const auto status = program->Wait(10s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(DescribeStatus(*status), "exit 0");
+    const std::string error = program->Stderr();
+    EXPECT_EQ(LineCount(error), 1) << error;
+    EXPECT_NE(error.find("drawing is unavailable"), std::string::npos) << error;
+    EXPECT_NE(error.find("GLX"), std::string::npos) << "the line should say why: " << error;
+}
+
+}  // namespace
