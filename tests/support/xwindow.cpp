@@ -97,7 +97,7 @@ bool XConnection::WindowManagerAnswers()
     return answered;
 }
 
-Window XConnection::FindViewableWindowOf(pid_t pid)
+Window XConnection::FindWindowOf(pid_t pid, bool viewable)
 {
     const Atom wmPid = Intern("_NET_WM_PID");
     std::vector<Window> pending{DefaultRootWindow(display_)};
@@ -105,7 +105,7 @@ Window XConnection::FindViewableWindowOf(pid_t pid)
         const Window window = pending.back();
         pending.pop_back();
         const auto pids = Property<long>(display_, window, wmPid, XA_CARDINAL);
-        if (!pids.empty() && pids[0] == pid && Viewable(window))
+        if (!pids.empty() && pids[0] == pid && (!viewable || Viewable(window)))
             return window;
         Window root = None, parent = None, *children = nullptr;
         unsigned int count = 0;

@@ -50,8 +50,10 @@ public:
     // for a window it does not manage yet, as it does once it is fully up.
     bool WindowManagerAnswers();
 
-    // The viewable top-level client window of that process, or noWindow.
-    Window FindViewableWindowOf(pid_t pid);
+    // The top-level client window of that process, or noWindow; the viewable
+    // one unless told otherwise.
+    Window FindWindowOf(pid_t pid, bool viewable = true);
+    Window FindViewableWindowOf(pid_t pid) { return FindWindowOf(pid); }
 
     std::string Utf8Property(Window window, const char* name);
     // WM_NAME, decoded to UTF-8 whatever encoding it was set in.
