@@ -175,8 +175,18 @@ Rect XConnection::ClientArea(Window window)
 Image XConnection::Capture(Window window)
 {
     const Rect area = ClientArea(window);
+    return CaptureDrawable(window, {0, 0, area.width, area.height});
+}
+
+Image XConnection::CaptureScreen(Rect area)
+{
+    return CaptureDrawable(DefaultRootWindow(display_), area);
+}
+
+Image XConnection::CaptureDrawable(unsigned long drawable, Rect area)
+{
     Image image;
-    XImage* pixels = XGetImage(display_, window, 0, 0, area.width, area.height, AllPlanes, ZPixmap);
+    XImage* pixels = XGetImage(display_, drawable, area.x, area.y, area.width, area.height, AllPlanes, ZPixmap);
     if (!pixels)
         return image;
     const int red = Shift(pixels->red_mask), green = Shift(pixels->green_mask), blue = Shift(pixels->blue_mask);

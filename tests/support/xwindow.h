@@ -67,6 +67,8 @@ public:
     // The client area, in root coordinates.
     Rect ClientArea(Window window);
     Image Capture(Window window);
+    // What the screen shows in that area, frames and all.
+    Image CaptureScreen(Rect area);
 
     // Paints the whole window white, over whatever the program drew.
     void Scribble(Window window);
@@ -84,6 +86,7 @@ public:
 
 private:
     unsigned long Intern(const char* name);
+    Image CaptureDrawable(unsigned long drawable, Rect area);
     void SendToRoot(Window window, const char* type, std::array<long, 5> data);
 
     _XDisplay* display_;

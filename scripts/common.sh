@@ -1,0 +1,31 @@
+# Shared by scripts/run and scripts/test: installing what is missing from
+# Debian's packages, and building.
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build"
+
+# Installs those of the named packages that are not installed yet.
+need_packages() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing ${missing[*]}" >&2
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# The compiler, CMake, GLFW, the GL, and Mesa's renderers, software one included.
+build_packages=(g++ cmake make pkg-config libglfw3-dev libgl-dev libgl1-mesa-dri libglx-mesa0)
+# An X server, window manager and fonts of our own where there is no display.
+headless_packages=(xvfb openbox fonts-dejavu-core libx11-dev libpng-dev)
+test_packages=(googletest libgtest-dev)
+
+# Configures and builds, with any extra CMake options given.
+build_all() {
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$build" --parallel "$(nproc)"
+}
