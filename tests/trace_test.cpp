@@ -93,7 +93,7 @@ public:
 
     [[noreturn]] void Fail(const std::string& message) const
     {
-        throw std::runtime_error("call " + std::to_string(next_ - 1) + ": " + message);
+        throw std::runtime_error("after " + std::to_string(next_) + " calls: " + message);
     }
 
     bool AtEnd() const { return next_ == calls_.size(); }

@@ -13,7 +13,11 @@
 HGLRC wglCreateContext(HDC dc)
 {
     if (!dc || dc->pixelFormat == 0) {
-        const std::string reason = dc ? dc->window->noContextReason : "no window";
+        std::string reason = "no pixel format is set on the window";
+        if (!dc)
+            reason = "there is no window";
+        else if (!dc->window->noContextReason.empty())
+            reason = dc->window->noContextReason;
         Report("drawing is unavailable: no OpenGL context for the window: " + reason);
         return nullptr;
     }
