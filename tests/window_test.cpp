@@ -81,8 +81,9 @@ protected:
 
     void TearDown() override
     {
-        if (program)
+        if (program) {
             EXPECT_EQ(program->Stderr(), "");
+        }
     }
 
     bool underWindowManager() const { return GetParam() == WindowManagerKind::Openbox; }

@@ -68,7 +68,7 @@ NativeWindow* CreateNativeWindow(TForm& form)
     const int width = form.Width - frame.left - frame.right;
     const int height = form.Height - frame.top - frame.bottom;
 
-    auto* window = new NativeWindow{&form};
+    auto* window = new NativeWindow();
     HintFormWindow(GLFW_OPENGL_API);
     window->glfw = glfwCreateWindow(width, height, form.Caption.c_str(), nullptr, nullptr);
     if (!window->glfw) {

@@ -24,7 +24,6 @@ struct RenderingContext {
 };
 
 struct NativeWindow {
-    TForm* form;
     GLFWwindow* glfw = nullptr;
     // Empty when the window has a GL context; otherwise why it has none.
     std::string noContextReason;
