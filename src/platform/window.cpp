@@ -13,6 +13,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cerrno>
+#include <string>
 
 namespace {
 
@@ -68,21 +69,22 @@ NativeWindow* CreateNativeWindow(TForm& form)
     const int width = form.Width - frame.left - frame.right;
     const int height = form.Height - frame.top - frame.bottom;
 
-    auto* window = new NativeWindow();
+    std::string noContextReason;
     HintFormWindow(GLFW_OPENGL_API);
-    window->glfw = glfwCreateWindow(width, height, form.Caption.c_str(), nullptr, nullptr);
-    if (!window->glfw) {
+    GLFWwindow* glfw = glfwCreateWindow(width, height, form.Caption.c_str(), nullptr, nullptr);
+    if (!glfw) {
         // No GL context can be had: the window still opens, and draws nothing.
-        window->noContextReason = LastWindowSystemError();
+        noContextReason = LastWindowSystemError();
         HintFormWindow(GLFW_NO_API);
-        window->glfw = glfwCreateWindow(width, height, form.Caption.c_str(), nullptr, nullptr);
+        glfw = glfwCreateWindow(width, height, form.Caption.c_str(), nullptr, nullptr);
     }
-    if (!window->glfw)
+    if (!glfw)
         Fatal("cannot create the window: " + LastWindowSystemError());
 
+    auto* window = new NativeWindow{.glfw = glfw, .noContextReason = noContextReason};
     // GLFW places the client area; the frame then stands at (Left, Top).
-    glfwSetWindowPos(window->glfw, form.Left + frame.left, form.Top + frame.top);
-    glfwSetWindowUserPointer(window->glfw, window);
-    glfwSetWindowRefreshCallback(window->glfw, RequestPaint);
+    glfwSetWindowPos(glfw, form.Left + frame.left, form.Top + frame.top);
+    glfwSetWindowUserPointer(glfw, window);
+    glfwSetWindowRefreshCallback(glfw, RequestPaint);
     return window;
 }
