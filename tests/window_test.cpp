@@ -72,7 +72,7 @@ protected:
             windowManager = std::make_unique<WindowManager>(*server);
         x = std::make_unique<XConnection>(server->Name());
         program = StartProgram({{"DISPLAY", server->Name()}});
-        ASSERT_TRUE(Eventually([&] { return (window = x->FindViewableWindowOf(program->Pid())) != noWindow; }, 10s))
+        ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 10s), noWindow)
             << "the program showed no window; stderr: " << program->Stderr();
         ASSERT_TRUE(Eventually([&] { return ShowsAFrame(); }, 10s)) << "the window showed no frame";
         first = x->Capture(window);
@@ -280,7 +280,7 @@ TEST(WithoutGlx, WindowStillOpensAndTheProgramSaysDrawingIsUnavailable)
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}});
     Window window = noWindow;
-    ASSERT_TRUE(Eventually([&] { return (window = x.FindViewableWindowOf(program->Pid())) != noWindow; }, 10s))
+    ASSERT_NE(window = x.WaitForWindowOf(program->Pid(), 10s), noWindow)
         << "no window; stderr: " << program->Stderr();
     EXPECT_EQ(x.Utf8Property(window, "_NET_WM_NAME"), caption);
     EXPECT_EQ(x.ClientArea(window), (Rect{425, 140, 555, 555}));

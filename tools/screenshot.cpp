@@ -55,8 +55,8 @@ void Photograph(const std::string& output, const std::string& program)
     XConnection x(server.Name());
     Process running({program}, {{"DISPLAY", server.Name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
 
-    Window window = noWindow;
-    if (!Eventually([&] { return (window = x.FindViewableWindowOf(running.Pid())) != noWindow; }, 10s))
+    const Window window = x.WaitForWindowOf(running.Pid(), 10s);
+    if (window == noWindow)
         throw std::runtime_error(program + " showed no window: " + running.Stderr());
     if (!Eventually([&] { return Settled(x, window); }, 10s))
         throw std::runtime_error(program + " drew nothing");

@@ -55,7 +55,7 @@ bool Inside(const Image& image, int x, int y)
     const int top = image.height - expected.height;
     for (int y = 0; y < expected.height; ++y)
         for (int x = 0; x < expected.width; ++x)
-            if (!ProbePixel(image, {x, top + y}, expected.At(x, y), tolerance))
-                return Mismatch(x, top + y, expected.At(x, y), image.At(x, top + y));
+            if (auto probe = ProbePixel(image, {x, top + y}, expected.At(x, y), tolerance); !probe)
+                return probe;
     return ::testing::AssertionSuccess();
 }

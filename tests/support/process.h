@@ -1,5 +1,5 @@
 // A child process for the tests: started with its own environment, its
-// stdout and stderr kept in files, stopped and reaped when it goes.
+// stdout and stderr kept in files (stderr to be read back), stopped and reaped when it goes.
 #pragma once
 
 #include <sys/types.h>
@@ -31,7 +31,6 @@ public:
     // within a second; returns its wait status.
     int Stop();
 
-    std::string Stdout() const;
     std::string Stderr() const;
 
 private:

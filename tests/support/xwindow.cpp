@@ -117,6 +117,13 @@ Window XConnection::FindWindowOf(pid_t pid, bool viewable)
     return None;
 }
 
+Window XConnection::WaitForWindowOf(pid_t pid, std::chrono::milliseconds timeout)
+{
+    Window window = noWindow;
+    Eventually([&] { return (window = FindWindowOf(pid)) != noWindow; }, timeout);
+    return window;
+}
+
 std::string XConnection::Utf8Property(Window window, const char* name)
 {
     const auto text = Property<char>(display_, window, Intern(name), Intern("UTF8_STRING"));

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -53,7 +54,9 @@ public:
     // The top-level client window of that process, or noWindow; the viewable
     // one unless told otherwise.
     Window FindWindowOf(pid_t pid, bool viewable = true);
-    Window FindViewableWindowOf(pid_t pid) { return FindWindowOf(pid); }
+    // Waits for that process's window to become viewable; noWindow if it has
+    // not by the timeout.
+    Window WaitForWindowOf(pid_t pid, std::chrono::milliseconds timeout);
 
     std::string Utf8Property(Window window, const char* name);
     // WM_NAME, decoded to UTF-8 whatever encoding it was set in.
