@@ -18,10 +18,10 @@ need_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# The compiler, CMake, GLFW, the GL, and Mesa's renderers, software one included.
-build_packages=(g++ cmake make pkg-config libglfw3-dev libgl-dev libgl1-mesa-dri libglx-mesa0)
+# The compiler, CMake, GLFW, Xlib, the GL, and Mesa's renderers, software one included.
+build_packages=(g++ cmake make pkg-config libglfw3-dev libx11-dev libgl-dev libgl1-mesa-dri libglx-mesa0)
 # An X server, window manager and fonts of our own where there is no display.
-headless_packages=(xvfb openbox fonts-dejavu-core libx11-dev libpng-dev)
+headless_packages=(xvfb openbox fonts-dejavu-core libpng-dev)
 test_packages=(googletest libgtest-dev)
 
 # Configures and builds, with any extra CMake options given.

@@ -1,120 +1,22 @@
-// The program itself, in a real window on a real X server (Xvfb), drawn by
-// Mesa's software rasteriser, with no window manager and under openbox.
-// Pixels are read back from the X server.
+// What a user sees of the program: its window, caption and picture, how it
+// answers the window system, and how it ends. Pixels are read back from the
+// X server.
 
+#include "program_window.h"
 #include "support/eventually.h"
-#include "support/probe.h"
-#include "support/process.h"
-#include "support/xserver.h"
-#include "support/xwindow.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <fstream>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <tuple>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-const std::string caption = "Фрактал - дописал (Снежинка Коха)";
-constexpr Rgb black{0, 0, 0}, yellow{255, 255, 0}, magenta{255, 0, 255}, white{255, 255, 255};
-
-std::unique_ptr<Process> StartProgram(const Process::Environment& environment)
-{
-    Process::Environment changes = environment;
-    changes.emplace("LIBGL_ALWAYS_SOFTWARE", "1");
-    return std::make_unique<Process>(std::vector<std::string>{PROGRAM_PATH}, changes);
-}
-
-int LineCount(const std::string& text)
-{
-    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
-// CPU time the process has used, in clock ticks.
-long CpuTicks(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stol(field);
-        if (i == 15)
-            stime = std::stol(field);
-    }
-    return utime + stime;
-}
-
-enum class WindowManagerKind { None, Openbox };
-
-std::string Name(const ::testing::TestParamInfo<WindowManagerKind>& info)
-{
-    return info.param == WindowManagerKind::None ? "BareX" : "Openbox";
-}
-
-class SnowflakeWindow : public ::testing::TestWithParam<WindowManagerKind> {
-protected:
-    void SetUp() override
-    {
-        server = std::make_unique<XServer>();
-        if (underWindowManager())
-            windowManager = std::make_unique<WindowManager>(*server);
-        x = std::make_unique<XConnection>(server->Name());
-        program = StartProgram({{"DISPLAY", server->Name()}});
-        ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 10s), noWindow)
-            << "the program showed no window; stderr: " << program->Stderr();
-        ASSERT_TRUE(Eventually([&] { return ShowsAFrame(); }, 10s)) << "the window showed no frame";
-        first = x->Capture(window);
-        viewport = {first.width, first.height};
-    }
-
-    void TearDown() override
-    {
-        if (program) {
-            EXPECT_EQ(program->Stderr(), "");
-        }
-    }
-
-    bool underWindowManager() const { return GetParam() == WindowManagerKind::Openbox; }
-
-    // Something yellow, and the same in two captures in a row.
-    bool ShowsAFrame()
-    {
-        const Image image = x->Capture(window);
-        if (std::find(image.pixels.begin(), image.pixels.end(), yellow) == image.pixels.end())
-            return false;
-        std::this_thread::sleep_for(50ms);
-        return x->Capture(window) == image;
-    }
-
-    // Waits for the window to show the first frame again.
-    ::testing::AssertionResult ShowsTheFirstFrameAgain()
-    {
-        Image image;
-        if (Eventually([&] { return (image = x->Capture(window)) == first; }, 10s))
-            return ::testing::AssertionSuccess();
-        return ProbeLowerLeft(image, first, 0) << " (" << image.width << "x" << image.height << " window)";
-    }
-
-    std::unique_ptr<XServer> server;
-    std::unique_ptr<WindowManager> windowManager;
-    std::unique_ptr<XConnection> x;
-    std::unique_ptr<Process> program;
-    Window window = noWindow;
-    Image first;
-    Viewport viewport{};
-};
 
 TEST_P(SnowflakeWindow, HasItsCaptionAndStandsWhereItWasDesigned)
 {

@@ -1,6 +1,8 @@
 #include "errors.h"
 
 #include <GLFW/glfw3.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,11 +18,20 @@ void RememberError(int /*code*/, const char* description)
     latestError = description ? description : "";
 }
 
+// The X server has gone: nothing more can be shown, so say so and end at
+// once, running no exit handlers that might talk to the dead connection.
+int ConnectionLost(Display* display)
+{
+    Report(std::string("lost the connection to the X server ") + DisplayString(display));
+    _exit(EXIT_FAILURE);
+}
+
 }  // namespace
 
 void WatchWindowSystemErrors()
 {
     glfwSetErrorCallback(RememberError);
+    XSetIOErrorHandler(ConnectionLost);
 }
 
 std::string LastWindowSystemError()

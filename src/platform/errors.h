@@ -3,7 +3,8 @@
 
 #include <string>
 
-// From now on, remembers the window library's latest error report.
+// From now on, remembers the window library's latest error report, and ends
+// the program with one line if the connection to the X server is lost.
 void WatchWindowSystemErrors();
 
 // The latest error the window library reported, or "" if none.

@@ -108,6 +108,15 @@ int Process::Stop()
     return status_.value_or(-1);
 }
 
+int Process::Kill()
+{
+    if (!status_) {
+        kill(pid_, SIGKILL);
+        Wait(std::chrono::seconds(10));
+    }
+    return status_.value_or(-1);
+}
+
 std::string Process::Stderr() const
 {
     return ReadFile(directory_ + "/stderr");

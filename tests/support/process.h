@@ -30,6 +30,9 @@ public:
     // Asks the process to stop (SIGTERM), then kills it if it has not ended
     // within a second; returns its wait status.
     int Stop();
+    // Kills the process outright (SIGKILL), as a crash would end it, and
+    // reaps it; returns its wait status.
+    int Kill();
 
     std::string Stderr() const;
 

@@ -15,6 +15,8 @@ public:
 
     // The display name, ":N".
     const std::string& Name() const { return name_; }
+    // The server dies at once, as in a crash.
+    void Kill() { process_->Kill(); }
 
 private:
     std::string name_;
@@ -26,6 +28,8 @@ public:
     // Starts openbox on the server and waits until it manages the screen.
     explicit WindowManager(const XServer& server);
     ~WindowManager();
+    // The window manager dies at once, as in a crash.
+    void Kill() { process_->Kill(); }
 
 private:
     std::string configHome_;

@@ -169,6 +169,17 @@ bool XConnection::Viewable(Window window)
     return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
 }
 
+bool XConnection::ChildOfRoot(Window window)
+{
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, window, &root, &parent, &children, &count))
+        return false;
+    if (children)
+        XFree(children);
+    return parent == root;
+}
+
 Rect XConnection::ClientArea(Window window)
 {
     XWindowAttributes attributes{};
@@ -223,6 +234,13 @@ void XConnection::Scribble(Window window)
 void XConnection::RequestRepaint(Window window)
 {
     XClearArea(display_, window, 0, 0, 0, 0, True);
+    XSync(display_, False);
+}
+
+void XConnection::RequestRepaints(Window window, int count)
+{
+    for (int i = 0; i < count; ++i)
+        XClearArea(display_, window, 0, 0, 0, 0, True);
     XSync(display_, False);
 }
 

@@ -66,6 +66,9 @@ public:
     // WM_STATE: 1 normal, 3 iconic; nullopt while the window is not managed.
     std::optional<long> WmState(Window window);
     bool Viewable(Window window);
+    // Whether the window is a child of the root window itself, not of a
+    // window manager's frame.
+    bool ChildOfRoot(Window window);
 
     // The client area, in root coordinates.
     Rect ClientArea(Window window);
@@ -77,6 +80,8 @@ public:
     void Scribble(Window window);
     // Asks the server to tell the window that all of it must be redrawn.
     void RequestRepaint(Window window);
+    // Asks that many times, as fast as the requests can be sent.
+    void RequestRepaints(Window window, int count);
     void Unmap(Window window);
     void Map(Window window);
     void Iconify(Window window);

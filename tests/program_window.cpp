@@ -1,0 +1,91 @@
+#include "program_window.h"
+
+#include "support/eventually.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+std::unique_ptr<Process> StartProgram(const Process::Environment& environment)
+{
+    Process::Environment changes = environment;
+    changes.emplace("LIBGL_ALWAYS_SOFTWARE", "1");
+    return std::make_unique<Process>(std::vector<std::string>{PROGRAM_PATH}, changes);
+}
+
+int LineCount(const std::string& text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+long CpuTicks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stol(field);
+        if (i == 15)
+            stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+long ResidentBytes(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/statm");
+    long size = 0, resident = 0;
+    in >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+std::string Name(const ::testing::TestParamInfo<WindowManagerKind>& info)
+{
+    return info.param == WindowManagerKind::None ? "BareX" : "Openbox";
+}
+
+void SnowflakeWindow::SetUp()
+{
+    server = std::make_unique<XServer>();
+    if (underWindowManager())
+        windowManager = std::make_unique<WindowManager>(*server);
+    x = std::make_unique<XConnection>(server->Name());
+    program = StartProgram({{"DISPLAY", server->Name()}});
+    ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 10s), noWindow)
+        << "the program showed no window; stderr: " << program->Stderr();
+    ASSERT_TRUE(Eventually([&] { return ShowsAFrame(); }, 10s)) << "the window showed no frame";
+    first = x->Capture(window);
+    viewport = {first.width, first.height};
+}
+
+void SnowflakeWindow::TearDown()
+{
+    if (program) {
+        EXPECT_EQ(program->Stderr(), "");
+    }
+}
+
+bool SnowflakeWindow::ShowsAFrame()
+{
+    const Image image = x->Capture(window);
+    if (std::find(image.pixels.begin(), image.pixels.end(), yellow) == image.pixels.end())
+        return false;
+    std::this_thread::sleep_for(50ms);
+    return x->Capture(window) == image;
+}
+
+::testing::AssertionResult SnowflakeWindow::ShowsTheFirstFrameAgain()
+{
+    Image image;
+    if (Eventually([&] { return (image = x->Capture(window)) == first; }, 10s))
+        return ::testing::AssertionSuccess();
+    return ProbeLowerLeft(image, first, 0) << " (" << image.width << "x" << image.height << " window)";
+}

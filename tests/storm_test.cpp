@@ -1,0 +1,93 @@
+// The running program under floods of requests and when the window manager
+// or the X server fails beneath it. Each test starts its own servers and
+// bounds each wait.
+
+#include "program_window.h"
+#include "support/eventually.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Xlib keeps the entries of its event queue for reuse, never giving them
+// back: after a burst it holds one for each event it read at once, about
+// 224 bytes each with the allocator's overhead.
+constexpr long stormRequests = 10'000;
+constexpr long eventQueueKept = stormRequests * 224;
+constexpr long mebibyte = 1 << 20;
+
+TEST_P(SnowflakeWindow, ComesThroughExposeStormsUnchangedAndNoBigger)
+{
+    const long afterFirstFrame = ResidentBytes(program->Pid());
+    long afterStorm = 0;
+    for (int storm = 1; storm <= 2; ++storm) {
+        x->RequestRepaints(window, stormRequests);
+        // Still answering: a picture spoilt after the storm is put right again.
+        x->Scribble(window);
+        x->RequestRepaint(window);
+        EXPECT_TRUE(ShowsTheFirstFrameAgain()) << "after storm " << storm << " of 10,000 expose requests";
+        const long resident = ResidentBytes(program->Pid());
+        if (storm == 1)
+            EXPECT_LE(resident - afterFirstFrame, mebibyte + eventQueueKept)
+                << "grew from " << afterFirstFrame << " bytes after the first frame";
+        else
+            EXPECT_LE(resident - afterStorm, mebibyte) << "grew from " << afterStorm << " bytes after the first storm";
+        afterStorm = resident;
+    }
+}
+
+TEST_P(SnowflakeWindow, ComesThroughAResizeStormUnchanged)
+{
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> width(50, 1200), height(50, 1000);
+    for (int i = 0; i < 200; ++i)
+        x->Resize(window, width(random), height(random));
+    x->Resize(window, first.width, first.height);
+    EXPECT_TRUE(ShowsTheFirstFrameAgain()) << "back at the first size after 200 resizes";
+}
+
+TEST_P(SnowflakeWindow, EndsWithOneLineWhenTheXServerDies)
+{
+    x.reset();  // the test's own connection would die with the server
+    server->Kill();
+    const auto killed = std::chrono::steady_clock::now();
+    const auto status = program->Wait(2s);
+    ASSERT_TRUE(status) << "still running 2 s after the X server died";
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, 2s);
+    EXPECT_EQ(DescribeStatus(*status), "exit 1");
+    const std::string error = program->Stderr();
+    EXPECT_EQ(LineCount(error), 1) << error;
+    EXPECT_NE(error.find("koch-snowflake: lost the connection to the X server " + server->Name()), std::string::npos)
+        << error;
+    program.reset();  // its one line is what this test expects on stderr
+}
+
+INSTANTIATE_TEST_SUITE_P(, SnowflakeWindow, ::testing::Values(WindowManagerKind::None, WindowManagerKind::Openbox),
+                         Name);
+
+class UnderOpenbox : public SnowflakeWindow {};
+
+TEST_P(UnderOpenbox, OutlivesTheWindowManagerDyingAndComingBack)
+{
+    windowManager->Kill();
+    // The server hands the window back to the root window, still mapped.
+    EXPECT_TRUE(Eventually([&] { return x->ChildOfRoot(window) && x->Viewable(window); }, 10s))
+        << "the window went with the window manager";
+
+    windowManager = std::make_unique<WindowManager>(*server);
+    ASSERT_TRUE(Eventually([&] { return !x->ChildOfRoot(window) && x->WmState(window) == 1 && x->Viewable(window); }, 10s))
+        << "the new window manager did not take the window on";
+    EXPECT_EQ(x->Utf8Property(window, "_NET_WM_NAME"), caption);
+    x->Scribble(window);
+    x->RequestRepaint(window);
+    EXPECT_TRUE(ShowsTheFirstFrameAgain());
+}
+
+INSTANTIATE_TEST_SUITE_P(, UnderOpenbox, ::testing::Values(WindowManagerKind::Openbox), Name);
+
+}  // namespace
