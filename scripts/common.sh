@@ -22,10 +22,17 @@ need_packages() {
 build_packages=(g++ cmake make pkg-config libglfw3-dev libx11-dev libgl-dev libgl1-mesa-dri libglx-mesa0)
 # An X server, window manager and fonts of our own where there is no display.
 headless_packages=(xvfb openbox fonts-dejavu-core libpng-dev)
-test_packages=(googletest libgtest-dev)
+test_packages=(googletest libgtest-dev valgrind)
 
-# Configures and builds, with any extra CMake options given.
+# Configures and builds in the given directory, with any extra CMake options.
+build_in() {
+    local directory="$1"
+    shift
+    cmake -S "$root" -B "$directory" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$directory" --parallel "$(nproc)"
+}
+
+# Configures and builds the program in build/.
 build_all() {
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$build" --parallel "$(nproc)"
+    build_in "$build" "$@"
 }

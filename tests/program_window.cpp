@@ -3,6 +3,7 @@
 #include "support/eventually.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -15,6 +16,10 @@ std::unique_ptr<Process> StartProgram(const Process::Environment& environment)
 {
     Process::Environment changes = environment;
     changes.emplace("LIBGL_ALWAYS_SOFTWARE", "1");
+    // The sanitizer run keeps the GL driver loaded in the program until its
+    // leak check, so that leaks inside the driver are reported by its name.
+    if (const char* preload = std::getenv("PROGRAM_LD_PRELOAD"))
+        changes.emplace("LD_PRELOAD", preload);
     return std::make_unique<Process>(std::vector<std::string>{PROGRAM_PATH}, changes);
 }
 
