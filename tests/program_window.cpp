@@ -4,11 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -26,30 +23,6 @@ std::unique_ptr<Process> StartProgram(const Process::Environment& environment)
 int LineCount(const std::string& text)
 {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
-
-long CpuTicks(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stol(field);
-        if (i == 15)
-            stime = std::stol(field);
-    }
-    return utime + stime;
-}
-
-long ResidentBytes(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/statm");
-    long size = 0, resident = 0;
-    in >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
 }
 
 std::string Name(const ::testing::TestParamInfo<WindowManagerKind>& info)

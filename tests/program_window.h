@@ -19,10 +19,6 @@ constexpr Rgb black{0, 0, 0}, yellow{255, 255, 0}, magenta{255, 0, 255}, white{2
 std::unique_ptr<Process> StartProgram(const Process::Environment& environment);
 
 int LineCount(const std::string& text);
-// CPU time the process has used, in clock ticks.
-long CpuTicks(pid_t pid);
-// The process's resident memory now, in bytes.
-long ResidentBytes(pid_t pid);
 
 enum class WindowManagerKind { None, Openbox };
 std::string Name(const ::testing::TestParamInfo<WindowManagerKind>& info);

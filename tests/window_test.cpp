@@ -73,7 +73,7 @@ const ScenePoint scenePoints[] = {
 TEST_P(SnowflakeWindow, FirstFrameShowsTheConstruction)
 {
     for (const ScenePoint& point : scenePoints)
-        EXPECT_TRUE(ProbePixel(first, PixelAt(first, viewport, point.x, point.y), point.colour, point.tolerance))
+        EXPECT_TRUE(ProbePixel(first, PixelAt(first.height, viewport, point.x, point.y), point.colour, point.tolerance))
             << point;
 }
 

@@ -3,13 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-Pixel PixelAt(const Image& image, const Viewport& viewport, double x, double y)
-{
-    const int column = static_cast<int>(std::floor((x + 1) / 2 * viewport.width));
-    const int rowFromBottom = static_cast<int>(std::floor((y + 1) / 2 * viewport.height));
-    return {column, image.height - 1 - rowFromBottom};
-}
-
 namespace {
 
 ::testing::AssertionResult Mismatch(int x, int y, Rgb expected, Rgb observed)

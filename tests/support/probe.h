@@ -3,21 +3,10 @@
 // the one observed.
 #pragma once
 
+#include "scene.h"
 #include "xwindow.h"
 
 #include <gtest/gtest.h>
-
-// Where the GL's viewport lies: its size, origin at the window's lower-left.
-struct Viewport {
-    int width, height;
-};
-
-// The pixel of the captured window that holds scene point (x, y), in the
-// GL's normalized device coordinates.
-struct Pixel {
-    int x, y;
-};
-Pixel PixelAt(const Image& image, const Viewport& viewport, double x, double y);
 
 // Each colour component may differ by up to `tolerance` levels of 255.
 ::testing::AssertionResult ProbePixel(const Image& image, Pixel pixel, Rgb expected, int tolerance);

@@ -44,3 +44,10 @@ private:
 
 // A short description of a wait status: "exit 0", "signal 11 (core dumped)".
 std::string DescribeStatus(int status);
+
+// What the kernel says of a running process: the CPU time it has used, all
+// threads together, in clock ticks; its resident memory now, and the most it
+// has held, in bytes.
+long CpuTicks(pid_t pid);
+long ResidentBytes(pid_t pid);
+long PeakResidentBytes(pid_t pid);

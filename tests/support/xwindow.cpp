@@ -196,6 +196,11 @@ Image XConnection::Capture(Window window)
     return CaptureDrawable(window, {0, 0, area.width, area.height});
 }
 
+Image XConnection::Capture(Window window, Rect area)
+{
+    return CaptureDrawable(window, area);
+}
+
 Image XConnection::CaptureScreen(Rect area)
 {
     return CaptureDrawable(DefaultRootWindow(display_), area);
@@ -222,11 +227,12 @@ Image XConnection::CaptureDrawable(unsigned long drawable, Rect area)
     return image;
 }
 
-void XConnection::Scribble(Window window)
+void XConnection::Scribble(Window window, Rect area)
 {
     GC gc = XCreateGC(display_, window, 0, nullptr);
     XSetForeground(display_, gc, WhitePixel(display_, DefaultScreen(display_)));
-    XFillRectangle(display_, window, gc, 0, 0, 1 << 14, 1 << 14);
+    XFillRectangle(display_, window, gc, area.x, area.y, static_cast<unsigned>(area.width),
+                   static_cast<unsigned>(area.height));
     XFreeGC(display_, gc);
     XSync(display_, False);
 }

@@ -73,11 +73,14 @@ public:
     // The client area, in root coordinates.
     Rect ClientArea(Window window);
     Image Capture(Window window);
+    // Part of it, in window coordinates; empty if it cannot be read.
+    Image Capture(Window window, Rect area);
     // What the screen shows in that area, frames and all.
     Image CaptureScreen(Rect area);
 
-    // Paints the whole window white, over whatever the program drew.
-    void Scribble(Window window);
+    // Paints the window white, all of it or that part, over whatever the
+    // program drew.
+    void Scribble(Window window, Rect area = {0, 0, 1 << 14, 1 << 14});
     // Asks the server to tell the window that all of it must be redrawn.
     void RequestRepaint(Window window);
     // Asks that many times, as fast as the requests can be sent.
