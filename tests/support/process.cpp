@@ -117,6 +117,11 @@ int Process::Kill()
     return status_.value_or(-1);
 }
 
+std::string Process::Stdout() const
+{
+    return ReadFile(directory_ + "/stdout");
+}
+
 std::string Process::Stderr() const
 {
     return ReadFile(directory_ + "/stderr");

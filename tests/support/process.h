@@ -34,6 +34,7 @@ public:
     // reaps it; returns its wait status.
     int Kill();
 
+    std::string Stdout() const;
     std::string Stderr() const;
 
 private:
