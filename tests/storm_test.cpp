@@ -39,11 +39,13 @@ TEST_P(SnowflakeWindow, ComesThroughExposeStormsUnchangedAndNoBigger)
         x->RequestRepaint(window);
         EXPECT_TRUE(ShowsTheFirstFrameAgain()) << "after storm " << storm << " of 10,000 expose requests";
         const long resident = ResidentBytes(program->Pid());
-        if (boundsMemory && storm == 1)
+        if (boundsMemory && storm == 1) {
             EXPECT_LE(resident - afterFirstFrame, mebibyte + eventQueueKept)
                 << "grew from " << afterFirstFrame << " bytes after the first frame";
-        if (boundsMemory && storm == 2)
+        }
+        if (boundsMemory && storm == 2) {
             EXPECT_LE(resident - afterStorm, mebibyte) << "grew from " << afterStorm << " bytes after the first storm";
+        }
         afterStorm = resident;
     }
 }

@@ -205,7 +205,7 @@ TEST_P(FracDepth, DrawsDepthMinusTwoLevels)
 INSTANTIATE_TEST_SUITE_P(Depths, FracDepth,
                          ::testing::Values(DepthCase{0, 0}, DepthCase{1, 0}, DepthCase{2, 0}, DepthCase{3, 1},
                                            DepthCase{4, 5}, DepthCase{5, 21}, DepthCase{7, 341}),
-                         [](const auto& info) { return "depth" + std::to_string(info.param.depth); });
+                         [](const auto& test) { return "depth" + std::to_string(test.param.depth); });
 
 struct WorkedEdge {
     const char* name;
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Up and to the left of the edge.
         WorkedEdge{"left", P1, P2, {-0.533333, -0.033333}, {-0.804145, 0.430940}, {-0.266667, 0.433333},
                    {2.148345, 1, 2.320508}, {1, -1.243557, 2.320508}, {0.620174, 0.620174, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Inside the triangle P1 P2 P3.
 bool InsideTriangle(Point c)

@@ -173,7 +173,7 @@ TEST_P(WithoutDisplay, SaysSoInOneLineAndExitsWithStatusOne)
 INSTANTIATE_TEST_SUITE_P(, WithoutDisplay,
                          ::testing::Values(NoDisplayCase{"DisplayUnset", std::nullopt},
                                            NoDisplayCase{"NoServerOnTheDisplay", ":65000"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // An X server without GLX: no GL context can be had.
 TEST(WithoutGlx, WindowStillOpensAndTheProgramSaysDrawingIsUnavailable)
