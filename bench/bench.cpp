@@ -42,10 +42,7 @@ struct Figures {
     double peakMiB = 0;
 };
 
-double Milliseconds(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Polls until the condition holds; gives up with an error naming what was
 // awaited.
@@ -86,7 +83,8 @@ Figures Measure(XConnection& x, const std::string& display, const std::vector<st
     Await("the window", [&] { return (window = x.FindWindowOf(process.Pid())) != noWindow; });
     client = x.ClientArea(window);
     const Pixel marker = Marker(client);
-    Await("the first frame", [&] { return ShowsYellowAt(x, window, marker); }, 200us);
+    Await(
+        "the first frame", [&] { return ShowsYellowAt(x, window, marker); }, 200us);
     figures.firstFrameMs = Milliseconds(Clock::now() - start);
 
     const long idleFrom = CpuTicks(process.Pid());
@@ -100,7 +98,8 @@ Figures Measure(XConnection& x, const std::string& display, const std::vector<st
     for (int i = 0; i < paintsPerFlood; ++i) {
         x.Scribble(window, {marker.x, marker.y, 1, 1});
         x.RequestRepaint(window);
-        Await("a repaint", [&] { return ShowsYellowAt(x, window, marker); }, 200us);
+        Await(
+            "a repaint", [&] { return ShowsYellowAt(x, window, marker); }, 200us);
     }
     const double cpuMs = 1000.0 * static_cast<double>(CpuTicks(process.Pid()) - cpuFrom) / sysconf(_SC_CLK_TCK);
     figures.cpuPerPaintMs = cpuMs / paintsPerFlood;
@@ -134,7 +133,7 @@ double MedianOf(const std::vector<Figures>& runs, Field field)
 double FrameOnNullGlMicroseconds()
 {
     Process process({FRAME_BENCHMARK_PATH, "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
-                     "--benchmark_format=csv", "--benchmark_time_unit=us"});
+        "--benchmark_format=csv", "--benchmark_time_unit=us"});
     if (!process.Wait(120s))
         throw std::runtime_error("the frame benchmark did not finish");
     std::istringstream lines(process.Stdout());
@@ -159,10 +158,7 @@ std::string CpuModel()
     return "unknown CPU";
 }
 
-const char* Verdict(bool met)
-{
-    return met ? "met" : "NOT MET";
-}
+const char* Verdict(bool met) { return met ? "met" : "NOT MET"; }
 
 }  // namespace
 
@@ -191,29 +187,30 @@ try {
 
     const auto row = [&](const char* what, double Figures::*field, const char* unit, const char* target) {
         const double f = MedianOf(floorRuns, field), p = MedianOf(programRuns, field);
-        std::printf("| %-38s | %9.2f %-3s | %9.2f %-3s | %6.2f | %-26s |\n", what, f, unit, p, unit, f > 0 ? p / f : 0.0,
-                    target);
+        std::printf("| %-38s | %9.2f %-3s | %9.2f %-3s | %6.2f | %-26s |\n", what, f, unit, p, unit,
+            f > 0 ? p / f : 0.0, target);
         return std::pair{f, p};
     };
-    std::printf("Machine: %s, %ld cores; Xvfb + openbox, Mesa llvmpipe; client %dx%d; medians of %d alternating runs\n\n",
-                CpuModel().c_str(), sysconf(_SC_NPROCESSORS_ONLN), client.width, client.height, runs);
+    std::printf(
+        "Machine: %s, %ld cores; Xvfb + openbox, Mesa llvmpipe; client %dx%d; medians of %d alternating runs\n\n",
+        CpuModel().c_str(), sysconf(_SC_NPROCESSORS_ONLN), client.width, client.height, runs);
     std::printf("| %-38s | %13s | %13s | %6s | %-26s |\n", "", "floor", "program", "ratio", "target");
     std::printf("|%s|%s|%s|%s|%s|\n", std::string(40, '-').c_str(), std::string(15, '-').c_str(),
-                std::string(15, '-').c_str(), std::string(8, '-').c_str(), std::string(28, '-').c_str());
+        std::string(15, '-').c_str(), std::string(8, '-').c_str(), std::string(28, '-').c_str());
     const auto [floorFirst, programFirst] = row("time to first frame", &Figures::firstFrameMs, "ms", "<= 1.25 x floor");
     row("CPU time per paint (300 in a row)", &Figures::cpuPerPaintMs, "ms", "");
     const auto [floorWall, programWall] = row("wall time per paint (300 in a row)", &Figures::wallPerPaintMs, "ms", "");
     const auto [floorIdle, programIdle] = row("CPU ticks over 5 s of idling", &Figures::idleTicks, "", "0");
     const auto [floorPeak, programPeak] = row("peak resident memory", &Figures::peakMiB, "MiB", "<= 1.3 x floor");
     const double share = 100 * frameUs / (programWall * 1000);
-    std::printf("| %-38s | %13s | %9.2f %-3s | %6s | %-26s |\n", "one frame on a do-nothing GL", "", frameUs, "us", "",
-                "");
+    std::printf(
+        "| %-38s | %13s | %9.2f %-3s | %6s | %-26s |\n", "one frame on a do-nothing GL", "", frameUs, "us", "", "");
     std::printf("| %-38s | %13s | %9.2f %-3s | %6s | %-26s |\n", "  its share of the wall time per paint", "", share,
-                "%", "", "< 2 %");
+        "%", "", "< 2 %");
 
     std::printf("\nTargets: idle %s; own share of a frame %s; time to first frame %s; peak memory %s\n",
-                Verdict(programIdle == 0), Verdict(share < 2), Verdict(programFirst <= 1.25 * floorFirst),
-                Verdict(programPeak <= 1.3 * floorPeak));
+        Verdict(programIdle == 0), Verdict(share < 2), Verdict(programFirst <= 1.25 * floorFirst),
+        Verdict(programPeak <= 1.3 * floorPeak));
     (void)floorWall;
     (void)floorIdle;
     return EXIT_SUCCESS;

@@ -12,16 +12,10 @@
 namespace {
 
 // Reports the window library's errors as they come.
-void ReportError(int, const char* description)
-{
-    std::fprintf(stderr, "floor-window: %s\n", description);
-}
+void ReportError(int, const char* description) { std::fprintf(stderr, "floor-window: %s\n", description); }
 
 // Remembers that the window must be painted.
-void RequestPaint(GLFWwindow* window)
-{
-    *static_cast<bool*>(glfwGetWindowUserPointer(window)) = true;
-}
+void RequestPaint(GLFWwindow* window) { *static_cast<bool*>(glfwGetWindowUserPointer(window)) = true; }
 
 }  // namespace
 

@@ -7,20 +7,11 @@
 // The one rendering context this GL hands out.
 static int context;
 
-HGLRC wglCreateContext(HDC)
-{
-    return reinterpret_cast<HGLRC>(&context);
-}
+HGLRC wglCreateContext(HDC) { return reinterpret_cast<HGLRC>(&context); }
 
-bool wglMakeCurrent(HDC, HGLRC)
-{
-    return true;
-}
+bool wglMakeCurrent(HDC, HGLRC) { return true; }
 
-bool SwapBuffers(HDC)
-{
-    return true;
-}
+bool SwapBuffers(HDC) { return true; }
 
 void glClearColor(GLclampf, GLclampf, GLclampf, GLclampf) {}
 void glColor3f(GLfloat, GLfloat, GLfloat) {}

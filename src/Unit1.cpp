@@ -26,44 +26,44 @@ TForm1::TForm1() : TForm(Form1Definition) {}
 
 void TForm1::FormCreate(TObject* /*Sender*/)
 {
-    dc = GetDC(Handle());          // 1. the window's device context
-    SetDCPixelFormat(dc);          // 2. its pixel format
-    hrc = wglCreateContext(dc);    // 3. a rendering context for it
-    wglMakeCurrent(dc, hrc);       // 4. made current on this thread
+    dc = GetDC(Handle());        // 1. the window's device context
+    SetDCPixelFormat(dc);        // 2. its pixel format
+    hrc = wglCreateContext(dc);  // 3. a rendering context for it
+    wglMakeCurrent(dc, hrc);     // 4. made current on this thread
 }
 
 void TForm1::SetDCPixelFormat(HDC dc)
 {
     PIXELFORMATDESCRIPTOR descriptor;
-    std::memset(&descriptor, 0, sizeof descriptor);              // 1. ask for nothing
-    const int index = ChoosePixelFormat(dc, &descriptor);        // 2. the best match
-    SetPixelFormat(dc, index, &descriptor);                      // 3. set on the context
+    std::memset(&descriptor, 0, sizeof descriptor);        // 1. ask for nothing
+    const int index = ChoosePixelFormat(dc, &descriptor);  // 2. the best match
+    SetPixelFormat(dc, index, &descriptor);                // 3. set on the context
 }
 
 void TForm1::FormPaint(TObject* /*Sender*/)
 {
-    wglMakeCurrent(dc, hrc);               // 1. bind the context
-    glClearColor(0, 0, 0, 0);              // 2. black
-    glColor3f(1, 1, 0);                    // 3. yellow
-    glClear(GL_COLOR_BUFFER_BIT);          // 4. clear
-    glLineWidth(1);                        // 5. one-pixel lines
+    wglMakeCurrent(dc, hrc);       // 1. bind the context
+    glClearColor(0, 0, 0, 0);      // 2. black
+    glColor3f(1, 1, 0);            // 3. yellow
+    glClear(GL_COLOR_BUFFER_BIT);  // 4. clear
+    glLineWidth(1);                // 5. one-pixel lines
 
-    glBegin(GL_LINE_STRIP);                // 6. the triangle P1 P2 P3, closed
+    glBegin(GL_LINE_STRIP);  // 6. the triangle P1 P2 P3, closed
     glVertex2d(-0.8, -0.5);
     glVertex2d(0.0, 0.9);
     glVertex2d(0.8, -0.5);
     glVertex2d(-0.8, -0.5);
     glEnd();
 
-    depth = 7;                             // 7. five levels, bumps outward
+    depth = 7;  // 7. five levels, bumps outward
     side = -1;
 
     frac(depth, side, -0.8, -0.5, 0.0, 0.9);   // 8. P1 -> P2, up the left
     frac(depth, side, 0.0, 0.9, 0.8, -0.5);    //    P2 -> P3, down the right
     frac(depth, side, 0.8, -0.5, -0.8, -0.5);  //    P3 -> P1, along the bottom
 
-    SwapBuffers(dc);                       // 9. show the frame
-    wglMakeCurrent(nullptr, nullptr);      // 10. release the context
+    SwapBuffers(dc);                   // 9. show the frame
+    wglMakeCurrent(nullptr, nullptr);  // 10. release the context
 }
 
 void TForm1::frac(std::uint8_t depth, std::int8_t side, double x1, double y1, double x2, double y2)

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <thread>
 
-
 using namespace std::chrono_literals;
 
 std::unique_ptr<Process> StartProgram(const Process::Environment& environment)
@@ -20,10 +19,7 @@ std::unique_ptr<Process> StartProgram(const Process::Environment& environment)
     return std::make_unique<Process>(std::vector<std::string>{PROGRAM_PATH}, changes);
 }
 
-int LineCount(const std::string& text)
-{
-    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
+int LineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 std::string Name(const ::testing::TestParamInfo<WindowManagerKind>& info)
 {

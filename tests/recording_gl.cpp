@@ -15,15 +15,9 @@ GlCall& Record(GlCall::Kind kind)
 
 }  // namespace
 
-const std::vector<GlCall>& RecordedCalls()
-{
-    return calls;
-}
+const std::vector<GlCall>& RecordedCalls() { return calls; }
 
-void ClearRecording()
-{
-    calls.clear();
-}
+void ClearRecording() { calls.clear(); }
 
 // The one rendering context this GL hands out.
 static int context;
@@ -65,20 +59,11 @@ void glColor3f(GLfloat red, GLfloat green, GLfloat blue)
     call.arg[2] = blue;
 }
 
-void glClear(GLbitfield mask)
-{
-    Record(GlCall::Clear).bits = mask;
-}
+void glClear(GLbitfield mask) { Record(GlCall::Clear).bits = mask; }
 
-void glLineWidth(GLfloat width)
-{
-    Record(GlCall::LineWidth).arg[0] = width;
-}
+void glLineWidth(GLfloat width) { Record(GlCall::LineWidth).arg[0] = width; }
 
-void glBegin(GLenum mode)
-{
-    Record(GlCall::Begin).bits = mode;
-}
+void glBegin(GLenum mode) { Record(GlCall::Begin).bits = mode; }
 
 void glVertex2d(GLdouble x, GLdouble y)
 {
@@ -87,7 +72,4 @@ void glVertex2d(GLdouble x, GLdouble y)
     call.arg[1] = y;
 }
 
-void glEnd()
-{
-    Record(GlCall::End);
-}
+void glEnd() { Record(GlCall::End); }

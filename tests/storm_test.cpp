@@ -76,8 +76,8 @@ TEST_P(SnowflakeWindow, EndsWithOneLineWhenTheXServerDies)
     program.reset();  // its one line is what this test expects on stderr
 }
 
-INSTANTIATE_TEST_SUITE_P(, SnowflakeWindow, ::testing::Values(WindowManagerKind::None, WindowManagerKind::Openbox),
-                         Name);
+INSTANTIATE_TEST_SUITE_P(
+    , SnowflakeWindow, ::testing::Values(WindowManagerKind::None, WindowManagerKind::Openbox), Name);
 
 class UnderOpenbox : public SnowflakeWindow {};
 
@@ -89,7 +89,8 @@ TEST_P(UnderOpenbox, OutlivesTheWindowManagerDyingAndComingBack)
         << "the window went with the window manager";
 
     windowManager = std::make_unique<WindowManager>(*server);
-    ASSERT_TRUE(Eventually([&] { return !x->ChildOfRoot(window) && x->WmState(window) == 1 && x->Viewable(window); }, 10s))
+    ASSERT_TRUE(
+        Eventually([&] { return !x->ChildOfRoot(window) && x->WmState(window) == 1 && x->Viewable(window); }, 10s))
         << "the new window manager did not take the window on";
     EXPECT_EQ(x->Utf8Property(window, "_NET_WM_NAME"), caption);
     x->Scribble(window);

@@ -32,10 +32,7 @@ double Length(Point p) { return std::hypot(p.x, p.y); }
 double Cross(Point p, Point q) { return p.x * q.y - p.y * q.x; }
 
 std::ostream& operator<<(std::ostream& out, Point p) { return out << '(' << p.x << ", " << p.y << ')'; }
-std::ostream& operator<<(std::ostream& out, Colour c)
-{
-    return out << '(' << c.r << ", " << c.g << ", " << c.b << ')';
-}
+std::ostream& operator<<(std::ostream& out, Colour c) { return out << '(' << c.r << ", " << c.g << ", " << c.b << ')'; }
 
 const Point P1{-0.8, -0.5}, P2{0.0, 0.9}, P3{0.8, -0.5};
 
@@ -173,10 +170,7 @@ struct Recorded : ::testing::Test {
         ClearRecording();
     }
 
-    void Paint()
-    {
-        form.FormPaint(&form);
-    }
+    void Paint() { form.FormPaint(&form); }
 
     TForm1 form;
     int dcTag = 0, hrcTag = 0;
@@ -203,9 +197,9 @@ TEST_P(FracDepth, DrawsDepthMinusTwoLevels)
 
 // Depth 0 would wrap round to 255 levels; it draws nothing, like 1 and 2.
 INSTANTIATE_TEST_SUITE_P(Depths, FracDepth,
-                         ::testing::Values(DepthCase{0, 0}, DepthCase{1, 0}, DepthCase{2, 0}, DepthCase{3, 1},
-                                           DepthCase{4, 5}, DepthCase{5, 21}, DepthCase{7, 341}),
-                         [](const auto& test) { return "depth" + std::to_string(test.param.depth); });
+    ::testing::Values(DepthCase{0, 0}, DepthCase{1, 0}, DepthCase{2, 0}, DepthCase{3, 1}, DepthCase{4, 5},
+        DepthCase{5, 21}, DepthCase{7, 341}),
+    [](const auto& test) { return "depth" + std::to_string(test.param.depth); });
 
 struct WorkedEdge {
     const char* name;
@@ -252,15 +246,14 @@ TEST_P(FracWorkedValues, OneLevel)
     expectPoint(calls[11], e.b);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, FracWorkedValues,
+INSTANTIATE_TEST_SUITE_P(Edges, FracWorkedValues,
     ::testing::Values(
         // The bump points down, away from the triangle; cx is exactly +0.
-        WorkedEdge{"bottom", P3, P1, {0.266667, -0.5}, {0.0, -0.961880}, {-0.266667, -0.5},
-                   {2.165064, 1, -1.039630}, {1, inf, -1.039630}, {0.625, 0.625, 1}},
+        WorkedEdge{"bottom", P3, P1, {0.266667, -0.5}, {0.0, -0.961880}, {-0.266667, -0.5}, {2.165064, 1, -1.039630},
+            {1, inf, -1.039630}, {0.625, 0.625, 1}},
         // Up and to the left of the edge.
         WorkedEdge{"left", P1, P2, {-0.533333, -0.033333}, {-0.804145, 0.430940}, {-0.266667, 0.433333},
-                   {2.148345, 1, 2.320508}, {1, -1.243557, 2.320508}, {0.620174, 0.620174, 1}}),
+            {2.148345, 1, 2.320508}, {1, -1.243557, 2.320508}, {0.620174, 0.620174, 1}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Inside the triangle P1 P2 P3.

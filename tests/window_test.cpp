@@ -104,10 +104,9 @@ TEST_P(SnowflakeWindow, PictureKeepsItsSizeAtTheLowerLeftWhenTheWindowGrows)
     // level differently here and there; which pixels are lit stays the same.
     constexpr int tolerance = 1;
     const auto grown = [&](const Image& image) {
-        return image.width > first.width && image.height > first.height &&
-               ProbeLowerLeft(image, first, tolerance) &&
-               ProbeUniform(image, {0, 0, image.width, image.height - first.height}, black) &&
-               ProbeUniform(image, {first.width, 0, image.width - first.width, image.height}, black);
+        return image.width > first.width && image.height > first.height && ProbeLowerLeft(image, first, tolerance) &&
+            ProbeUniform(image, {0, 0, image.width, image.height - first.height}, black) &&
+            ProbeUniform(image, {first.width, 0, image.width - first.width, image.height}, black);
     };
     Image image;
     x->Resize(window, 800, 700);
@@ -146,8 +145,8 @@ TEST_P(SnowflakeWindow, SleepsWhileNothingHappens)
     EXPECT_LE(CpuTicks(program->Pid()) - before, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(, SnowflakeWindow, ::testing::Values(WindowManagerKind::None, WindowManagerKind::Openbox),
-                         Name);
+INSTANTIATE_TEST_SUITE_P(
+    , SnowflakeWindow, ::testing::Values(WindowManagerKind::None, WindowManagerKind::Openbox), Name);
 
 struct NoDisplayCase {
     const char* name;
@@ -171,9 +170,8 @@ TEST_P(WithoutDisplay, SaysSoInOneLineAndExitsWithStatusOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(, WithoutDisplay,
-                         ::testing::Values(NoDisplayCase{"DisplayUnset", std::nullopt},
-                                           NoDisplayCase{"NoServerOnTheDisplay", ":65000"}),
-                         [](const auto& test) { return std::string(test.param.name); });
+    ::testing::Values(NoDisplayCase{"DisplayUnset", std::nullopt}, NoDisplayCase{"NoServerOnTheDisplay", ":65000"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // An X server without GLX: no GL context can be had.
 TEST(WithoutGlx, WindowStillOpensAndTheProgramSaysDrawingIsUnavailable)
@@ -182,8 +180,7 @@ TEST(WithoutGlx, WindowStillOpensAndTheProgramSaysDrawingIsUnavailable)
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}});
     Window window = noWindow;
-    ASSERT_NE(window = x.WaitForWindowOf(program->Pid(), 10s), noWindow)
-        << "no window; stderr: " << program->Stderr();
+    ASSERT_NE(window = x.WaitForWindowOf(program->Pid(), 10s), noWindow) << "no window; stderr: " << program->Stderr();
     EXPECT_EQ(x.Utf8Property(window, "_NET_WM_NAME"), caption);
     EXPECT_EQ(x.ClientArea(window), (Rect{425, 140, 555, 555}));
 

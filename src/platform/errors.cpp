@@ -13,10 +13,7 @@ namespace {
 std::string latestError;
 
 // Keeps the description of the window library's latest error.
-void RememberError(int /*code*/, const char* description)
-{
-    latestError = description ? description : "";
-}
+void RememberError(int /*code*/, const char* description) { latestError = description ? description : ""; }
 
 // The X server has gone: nothing more can be shown, so say so and end at
 // once, running no exit handlers that might talk to the dead connection.
@@ -34,10 +31,7 @@ void WatchWindowSystemErrors()
     XSetIOErrorHandler(ConnectionLost);
 }
 
-std::string LastWindowSystemError()
-{
-    return latestError;
-}
+std::string LastWindowSystemError() { return latestError; }
 
 void Report(const std::string& message)
 {

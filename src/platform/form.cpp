@@ -4,10 +4,7 @@
 
 #include <GLFW/glfw3.h>
 
-void TForm::DeleteWindow::operator()(NativeWindow* window) const
-{
-    delete window;
-}
+void TForm::DeleteWindow::operator()(NativeWindow* window) const { delete window; }
 
 HWND TForm::Handle()
 {
@@ -16,7 +13,4 @@ HWND TForm::Handle()
     return handle_.get();
 }
 
-void TForm::Show()
-{
-    glfwShowWindow(Handle()->glfw);
-}
+void TForm::Show() { glfwShowWindow(Handle()->glfw); }

@@ -55,9 +55,9 @@ protected:
     // to this form.
     template <class Form>
     explicit TForm(const TFormDefinition<Form>& definition)
-        : Left(definition.Left), Top(definition.Top), Width(definition.Width),
-          Height(definition.Height), Caption(definition.Caption), Color(definition.Color),
-          OnCreate(Bind(definition.OnCreate)), OnPaint(Bind(definition.OnPaint))
+        : Left(definition.Left), Top(definition.Top), Width(definition.Width), Height(definition.Height),
+          Caption(definition.Caption), Color(definition.Color), OnCreate(Bind(definition.OnCreate)),
+          OnPaint(Bind(definition.OnPaint))
     {
     }
 

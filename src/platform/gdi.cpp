@@ -6,10 +6,7 @@ namespace {
 constexpr int windowFormat = 1;
 }
 
-HDC GetDC(HWND window)
-{
-    return window ? &window->dc : nullptr;
-}
+HDC GetDC(HWND window) { return window ? &window->dc : nullptr; }
 
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* /*request*/)
 {

@@ -11,10 +11,7 @@ namespace {
                                          << "\n  Observed: " << observed;
 }
 
-bool Inside(const Image& image, int x, int y)
-{
-    return x >= 0 && y >= 0 && x < image.width && y < image.height;
-}
+bool Inside(const Image& image, int x, int y) { return x >= 0 && y >= 0 && x < image.width && y < image.height; }
 
 }  // namespace
 
@@ -42,9 +39,9 @@ bool Inside(const Image& image, int x, int y)
 ::testing::AssertionResult ProbeLowerLeft(const Image& image, const Image& expected, int tolerance)
 {
     if (image.width < expected.width || image.height < expected.height)
-        return ::testing::AssertionFailure() << "the " << image.width << "x" << image.height
-                                             << " image is smaller than the " << expected.width << "x"
-                                             << expected.height << " picture";
+        return ::testing::AssertionFailure()
+            << "the " << image.width << "x" << image.height << " image is smaller than the " << expected.width << "x"
+            << expected.height << " picture";
     const int top = image.height - expected.height;
     for (int y = 0; y < expected.height; ++y)
         for (int x = 0; x < expected.width; ++x)

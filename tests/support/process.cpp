@@ -51,8 +51,7 @@ std::string ReadFile(const std::string& path)
 
 }  // namespace
 
-Process::Process(const std::vector<std::string>& argv, const Environment& changes,
-                 const std::vector<int>& inheritedFds)
+Process::Process(const std::vector<std::string>& argv, const Environment& changes, const std::vector<int>& inheritedFds)
 {
     char pattern[] = "/tmp/process-XXXXXX";
     if (!mkdtemp(pattern))
@@ -70,7 +69,8 @@ Process::Process(const std::vector<std::string>& argv, const Environment& change
 
     auto args = argv;
     auto env = MergedEnvironment(changes);
-    const int failed = posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, Pointers(args).data(), Pointers(env).data());
+    const int failed =
+        posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, Pointers(args).data(), Pointers(env).data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed)
         throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(failed));
@@ -117,15 +117,9 @@ int Process::Kill()
     return status_.value_or(-1);
 }
 
-std::string Process::Stdout() const
-{
-    return ReadFile(directory_ + "/stdout");
-}
+std::string Process::Stdout() const { return ReadFile(directory_ + "/stdout"); }
 
-std::string Process::Stderr() const
-{
-    return ReadFile(directory_ + "/stderr");
-}
+std::string Process::Stderr() const { return ReadFile(directory_ + "/stderr"); }
 
 std::string DescribeStatus(int status)
 {

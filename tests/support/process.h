@@ -16,7 +16,7 @@ public:
     using Environment = std::map<std::string, std::optional<std::string>>;
 
     Process(const std::vector<std::string>& argv, const Environment& changes = {},
-            const std::vector<int>& inheritedFds = {});
+        const std::vector<int>& inheritedFds = {});
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;

@@ -16,7 +16,7 @@ XServer::XServer(Glx glx)
     if (pipe2(ready, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
-                                     "-nolisten", "tcp", "-noreset", "-br"};
+        "-nolisten", "tcp", "-noreset", "-br"};
     if (glx == Glx::Off)
         argv.insert(argv.end(), {"-extension", "GLX"});
     process_ = std::make_unique<Process>(argv, Process::Environment{}, std::vector<int>{ready[1]});
@@ -43,7 +43,7 @@ WindowManager::WindowManager(const XServer& server)
         throw std::runtime_error("mkdtemp failed");
     configHome_ = pattern;
     process_ = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"},
-                                         Process::Environment{{"DISPLAY", server.Name()}, {"XDG_CONFIG_HOME", configHome_}});
+        Process::Environment{{"DISPLAY", server.Name()}, {"XDG_CONFIG_HOME", configHome_}});
     XConnection x(server.Name());
     if (!Eventually([&] { return x.WindowManagerAnswers(); }, std::chrono::seconds(10)))
         throw std::runtime_error("openbox did not start: " + process_->Stderr());

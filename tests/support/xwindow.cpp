@@ -14,10 +14,7 @@ namespace {
 
 // The program's window can go while a test looks at it; an X error must
 // fail that look, not end the test run.
-int IgnoreError(Display*, XErrorEvent*)
-{
-    return 0;
-}
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 template <class T>
 struct XFreeDeleter {
@@ -36,8 +33,8 @@ std::vector<T> Property(Display* display, Window window, Atom name, Atom type)
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, name, 0, 1 << 16, False, type, &actualType, &format, &count, &remaining,
-                           &data) != Success)
+    if (XGetWindowProperty(
+            display, window, name, 0, 1 << 16, False, type, &actualType, &format, &count, &remaining, &data) != Success)
         return {};
     std::unique_ptr<unsigned char, XFreeDeleter<unsigned char>> owned(data);
     if (actualType != type || !data)
@@ -75,15 +72,9 @@ XConnection::XConnection(const std::string& display) : display_(XOpenDisplay(dis
     XSetErrorHandler(IgnoreError);
 }
 
-XConnection::~XConnection()
-{
-    XCloseDisplay(display_);
-}
+XConnection::~XConnection() { XCloseDisplay(display_); }
 
-unsigned long XConnection::Intern(const char* name)
-{
-    return XInternAtom(display_, name, False);
-}
+unsigned long XConnection::Intern(const char* name) { return XInternAtom(display_, name, False); }
 
 bool XConnection::WindowManagerAnswers()
 {
@@ -196,15 +187,9 @@ Image XConnection::Capture(Window window)
     return CaptureDrawable(window, {0, 0, area.width, area.height});
 }
 
-Image XConnection::Capture(Window window, Rect area)
-{
-    return CaptureDrawable(window, area);
-}
+Image XConnection::Capture(Window window, Rect area) { return CaptureDrawable(window, area); }
 
-Image XConnection::CaptureScreen(Rect area)
-{
-    return CaptureDrawable(DefaultRootWindow(display_), area);
-}
+Image XConnection::CaptureScreen(Rect area) { return CaptureDrawable(DefaultRootWindow(display_), area); }
 
 Image XConnection::CaptureDrawable(unsigned long drawable, Rect area)
 {
@@ -220,8 +205,8 @@ Image XConnection::CaptureDrawable(unsigned long drawable, Rect area)
         for (int x = 0; x < area.width; ++x) {
             const unsigned long p = XGetPixel(pixels, x, y);
             image.pixels.push_back({static_cast<std::uint8_t>((p & pixels->red_mask) >> red),
-                                    static_cast<std::uint8_t>((p & pixels->green_mask) >> green),
-                                    static_cast<std::uint8_t>((p & pixels->blue_mask) >> blue)});
+                static_cast<std::uint8_t>((p & pixels->green_mask) >> green),
+                static_cast<std::uint8_t>((p & pixels->blue_mask) >> blue)});
         }
     XDestroyImage(pixels);
     return image;
@@ -231,8 +216,8 @@ void XConnection::Scribble(Window window, Rect area)
 {
     GC gc = XCreateGC(display_, window, 0, nullptr);
     XSetForeground(display_, gc, WhitePixel(display_, DefaultScreen(display_)));
-    XFillRectangle(display_, window, gc, area.x, area.y, static_cast<unsigned>(area.width),
-                   static_cast<unsigned>(area.height));
+    XFillRectangle(
+        display_, window, gc, area.x, area.y, static_cast<unsigned>(area.width), static_cast<unsigned>(area.height));
     XFreeGC(display_, gc);
     XSync(display_, False);
 }
@@ -291,8 +276,8 @@ void XConnection::Maximise(Window window)
 {
     constexpr long add = 1, fromPager = 2;
     SendToRoot(window, "_NET_WM_STATE",
-               {add, static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_VERT")),
-                static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_HORZ")), fromPager, 0});
+        {add, static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_VERT")),
+            static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_HORZ")), fromPager, 0});
 }
 
 void XConnection::CloseThroughWindowManager(Window window)
