@@ -49,7 +49,7 @@ double Milliseconds(Clock::duration d) { return std::chrono::duration<double, st
 template <class Condition>
 void Await(const char* what, Condition condition, std::chrono::microseconds pause = 1ms)
 {
-    const auto deadline = Clock::now() + 30s;
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (!condition()) {
         if (Clock::now() > deadline)
             throw std::runtime_error(std::string("timed out waiting for ") + what);
@@ -123,6 +123,7 @@ template <class Field>
 double MedianOf(const std::vector<Figures>& runs, Field field)
 {
     std::vector<double> values;
+    values.reserve(runs.size());
     for (const Figures& f : runs)
         values.push_back(f.*field);
     return Median(values);
@@ -164,7 +165,8 @@ const char* Verdict(bool met) { return met ? "met" : "NOT MET"; }
 
 int main(int argc, char** argv)
 try {
-    const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
+    // At least five runs of each; more if asked.
+    const int runs = argc > 1 ? std::max(5, static_cast<int>(std::strtol(argv[1], nullptr, 10))) : 5;
     XServer server;
     WindowManager windowManager(server);
     XConnection x(server.Name());

@@ -17,6 +17,15 @@ void ReportError(int, const char* description) { std::fprintf(stderr, "floor-win
 // Remembers that the window must be painted.
 void RequestPaint(GLFWwindow* window) { *static_cast<bool*>(glfwGetWindowUserPointer(window)) = true; }
 
+// A window dimension from the command line; 0, which GLFW refuses, if it is
+// not a number.
+int Size(const char* text)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return *end == '\0' && value > 0 && value < 1 << 15 ? static_cast<int>(value) : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -28,7 +37,7 @@ int main(int argc, char** argv)
     glfwSetErrorCallback(ReportError);
     if (!glfwInit())
         return EXIT_FAILURE;
-    GLFWwindow* window = glfwCreateWindow(std::atoi(argv[1]), std::atoi(argv[2]), "floor", nullptr, nullptr);
+    GLFWwindow* window = glfwCreateWindow(Size(argv[1]), Size(argv[2]), "floor", nullptr, nullptr);
     if (!window) {
         glfwTerminate();
         return EXIT_FAILURE;

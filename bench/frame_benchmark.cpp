@@ -14,7 +14,7 @@ void WholeFrame(benchmark::State& state)
     int dcTag = 0, hrcTag = 0;
     form.dc = reinterpret_cast<HDC>(&dcTag);
     form.hrc = reinterpret_cast<HGLRC>(&hrcTag);
-    for (auto _ : state)
+    while (state.KeepRunning())
         form.FormPaint(&form);
 }
 BENCHMARK(WholeFrame);

@@ -67,7 +67,7 @@ TEST_P(SnowflakeWindow, EndsWithOneLineWhenTheXServerDies)
     const auto killed = std::chrono::steady_clock::now();
     const auto status = program->Wait(2s);
     ASSERT_TRUE(status) << "still running 2 s after the X server died";
-    EXPECT_LT(std::chrono::steady_clock::now() - killed, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(2));
     EXPECT_EQ(DescribeStatus(*status), "exit 1");
     const std::string error = program->Stderr();
     EXPECT_EQ(LineCount(error), 1) << error;
@@ -77,7 +77,7 @@ TEST_P(SnowflakeWindow, EndsWithOneLineWhenTheXServerDies)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , SnowflakeWindow, ::testing::Values(WindowManagerKind::None, WindowManagerKind::Openbox), Name);
+    Desktops, SnowflakeWindow, ::testing::Values(WindowManagerKind::None, WindowManagerKind::Openbox), Name);
 
 class UnderOpenbox : public SnowflakeWindow {};
 
@@ -98,6 +98,6 @@ TEST_P(UnderOpenbox, OutlivesTheWindowManagerDyingAndComingBack)
     EXPECT_TRUE(ShowsTheFirstFrameAgain());
 }
 
-INSTANTIATE_TEST_SUITE_P(, UnderOpenbox, ::testing::Values(WindowManagerKind::Openbox), Name);
+INSTANTIATE_TEST_SUITE_P(Desktops, UnderOpenbox, ::testing::Values(WindowManagerKind::Openbox), Name);
 
 }  // namespace

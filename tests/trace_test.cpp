@@ -269,13 +269,13 @@ bool InsideTriangle(Point c)
 TEST_F(Recorded, SidePlusOneTurnsTheBumpsInward)
 {
     const Point edges[][2] = {{P1, P2}, {P2, P3}, {P3, P1}};
-    for (int side : {-1, 1}) {
+    for (int turn : {-1, 1}) {
         for (const auto& edge : edges) {
             ClearRecording();
-            form.frac(3, side, edge[0].x, edge[0].y, edge[1].x, edge[1].y);
+            form.frac(3, static_cast<std::int8_t>(turn), edge[0].x, edge[0].y, edge[1].x, edge[1].y);
             ASSERT_EQ(RecordedCalls().size(), 13u);
             const Point apex{RecordedCalls()[9].arg[0], RecordedCalls()[9].arg[1]};
-            EXPECT_EQ(InsideTriangle(apex), side == 1) << "side " << side << ", apex " << apex;
+            EXPECT_EQ(InsideTriangle(apex), turn == 1) << "side " << turn << ", apex " << apex;
         }
     }
 }

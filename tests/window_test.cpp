@@ -146,7 +146,7 @@ TEST_P(SnowflakeWindow, SleepsWhileNothingHappens)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , SnowflakeWindow, ::testing::Values(WindowManagerKind::None, WindowManagerKind::Openbox), Name);
+    Desktops, SnowflakeWindow, ::testing::Values(WindowManagerKind::None, WindowManagerKind::Openbox), Name);
 
 struct NoDisplayCase {
     const char* name;
@@ -169,7 +169,7 @@ TEST_P(WithoutDisplay, SaysSoInOneLineAndExitsWithStatusOne)
     EXPECT_NE(lower.find("display"), std::string::npos) << "the line should name the display: " << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(, WithoutDisplay,
+INSTANTIATE_TEST_SUITE_P(Displays, WithoutDisplay,
     ::testing::Values(NoDisplayCase{"DisplayUnset", std::nullopt}, NoDisplayCase{"NoServerOnTheDisplay", ":65000"}),
     [](const auto& test) { return std::string(test.param.name); });
 

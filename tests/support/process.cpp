@@ -2,19 +2,17 @@
 #include "eventually.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace {
 
@@ -23,7 +21,7 @@ std::vector<std::string> MergedEnvironment(const Process::Environment& changes)
     std::vector<std::string> merged;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
-        if (!changes.count(text.substr(0, text.find('='))))
+        if (!changes.contains(text.substr(0, text.find('='))))
             merged.push_back(text);
     }
     for (const auto& [name, value] : changes)
@@ -35,6 +33,7 @@ std::vector<std::string> MergedEnvironment(const Process::Environment& changes)
 std::vector<char*> Pointers(std::vector<std::string>& strings)
 {
     std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
     for (auto& s : strings)
         pointers.push_back(s.data());
     pointers.push_back(nullptr);

@@ -15,7 +15,7 @@ public:
     // Environment changes: a value sets the variable, nullopt removes it.
     using Environment = std::map<std::string, std::optional<std::string>>;
 
-    Process(const std::vector<std::string>& argv, const Environment& changes = {},
+    explicit Process(const std::vector<std::string>& argv, const Environment& changes = {},
         const std::vector<int>& inheritedFds = {});
     ~Process();
     Process(const Process&) = delete;

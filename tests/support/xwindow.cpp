@@ -118,7 +118,7 @@ Window XConnection::WaitForWindowOf(pid_t pid, std::chrono::milliseconds timeout
 std::string XConnection::Utf8Property(Window window, const char* name)
 {
     const auto text = Property<char>(display_, window, Intern(name), Intern("UTF8_STRING"));
-    return std::string(text.begin(), text.end());
+    return {text.begin(), text.end()};
 }
 
 std::string XConnection::WmName(Window window)
@@ -259,7 +259,7 @@ void XConnection::Resize(Window window, int width, int height)
     XSync(display_, False);
 }
 
-void XConnection::SendToRoot(Window window, const char* type, std::array<long, 5> data)
+void XConnection::SendToRoot(Window window, const char* type, const std::array<long, 5>& data)
 {
     XEvent event{};
     event.xclient.type = ClientMessage;

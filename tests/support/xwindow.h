@@ -98,7 +98,7 @@ public:
 private:
     unsigned long Intern(const char* name);
     Image CaptureDrawable(unsigned long drawable, Rect area);
-    void SendToRoot(Window window, const char* type, std::array<long, 5> data);
+    void SendToRoot(Window window, const char* type, const std::array<long, 5>& data);
 
     _XDisplay* display_;
 };
