@@ -22,7 +22,9 @@ need_packages() {
 build_packages=(g++ cmake make pkg-config libglfw3-dev libx11-dev libgl-dev libgl1-mesa-dri libglx-mesa0)
 # An X server, window manager and fonts of our own where there is no display.
 headless_packages=(xvfb openbox fonts-dejavu-core libpng-dev)
-test_packages=(googletest libgtest-dev valgrind libbenchmark-dev clang-tidy clang-format cppcheck desktop-file-utils dpkg-dev)
+# GoogleTest, valgrind, Google Benchmark, the analysers, and what checking the
+# desktop entry and building the Debian package take (dpkg-shlibdeps, file).
+test_packages=(googletest libgtest-dev valgrind libbenchmark-dev clang-tidy clang-format cppcheck desktop-file-utils dpkg-dev file)
 
 # Configures and builds in the given directory, with any extra CMake options.
 build_in() {
