@@ -29,11 +29,18 @@ observed="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)"
   expected: $(echo $expected)
   observed: $(echo $observed)"
 
-# The libraries the program links to, each by its Debian package (GLFW's
-# own dependencies bring the GLX side of the GL).
+# Each library the program links to, by the package that ships it here
+# (GLFW's own dependencies bring the GLX side of the GL).
 depends="$(field Depends)"
 names="$(echo "$depends" | tr ',' '\n' | awk '{print $1}')"
-for package in libc6 libstdc++6 libgcc-s1 libglfw3 libx11-6 libopengl0; do
-    echo "$names" | grep -qxF "$package" || fail "Depends lacks $package: $depends"
+for library in $(readelf -d "$build/koch-snowflake" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
+    # Where the loader finds it, under either spelling of the merged /usr.
+    path="$(ldd "$build/koch-snowflake" | awk -v l="$library" '$1 == l {print $3}')"
+    package=""
+    for candidate in "$path" "/usr$path" "${path#/usr}"; do
+        package="$(dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1)" && [ -n "$package" ] && break
+    done
+    [ -n "$package" ] || fail "no installed package ships $library"
+    echo "$names" | grep -qxF "$package" || fail "Depends lacks $package (for $library): $depends"
 done
 echo "package is as expected: $depends"
