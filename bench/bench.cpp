@@ -5,6 +5,7 @@
 //
 //     bench [RUNS]
 
+#include "support/eventually.h"
 #include "support/process.h"
 #include "support/scene.h"
 #include "support/xserver.h"
@@ -35,6 +36,7 @@ constexpr Rgb yellow{255, 255, 0};
 
 // What one run of a program gives.
 struct Figures {
+    Rect client{};
     double firstFrameMs = 0;
     double cpuPerPaintMs = 0;
     double wallPerPaintMs = 0;
@@ -49,12 +51,8 @@ double Milliseconds(Clock::duration d) { return std::chrono::duration<double, st
 template <class Condition>
 void Await(const char* what, Condition condition, std::chrono::microseconds pause = 1ms)
 {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            throw std::runtime_error(std::string("timed out waiting for ") + what);
-        std::this_thread::sleep_for(pause);
-    }
+    if (!Eventually(condition, std::chrono::seconds(30), pause))
+        throw std::runtime_error(std::string("timed out waiting for ") + what);
 }
 
 // A pixel that is yellow once the first frame is up, in either window: for
@@ -62,7 +60,7 @@ void Await(const char* what, Condition condition, std::chrono::microseconds paus
 // the floor is yellow all over.
 Pixel Marker(const Rect& client)
 {
-    return PixelAt(client.height, {client.width, client.height}, 0.8 - 1.6 * 2.5 / 243, -0.5);
+    return PixelAt(client.height, {client.width, client.height}, lastingBottomX, lastingBottomY);
 }
 
 bool ShowsYellowAt(XConnection& x, Window window, Pixel p)
@@ -72,17 +70,16 @@ bool ShowsYellowAt(XConnection& x, Window window, Pixel p)
 }
 
 // Starts the program, times its first frame, lets it idle, floods it with
-// paint requests one after another, then closes it. `client` is set to its
-// client area.
-Figures Measure(XConnection& x, const std::string& display, const std::vector<std::string>& argv, Rect& client)
+// paint requests one after another, then closes it.
+Figures Measure(XConnection& x, const std::string& display, const std::vector<std::string>& argv)
 {
     Figures figures;
     const auto start = Clock::now();
     Process process(argv, {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
     Window window = noWindow;
     Await("the window", [&] { return (window = x.FindWindowOf(process.Pid())) != noWindow; });
-    client = x.ClientArea(window);
-    const Pixel marker = Marker(client);
+    figures.client = x.ClientArea(window);
+    const Pixel marker = Marker(figures.client);
     Await(
         "the first frame", [&] { return ShowsYellowAt(x, window, marker); }, 200us);
     figures.firstFrameMs = Milliseconds(Clock::now() - start);
@@ -174,16 +171,15 @@ try {
     // A first run of each, not counted, warms the caches and gives the
     // floor the program's client size.
     std::fprintf(stderr, "warming up\n");
-    Rect client{}, floorClient{};
-    Measure(x, server.Name(), {PROGRAM_PATH}, client);
+    const Rect client = Measure(x, server.Name(), {PROGRAM_PATH}).client;
     const std::vector<std::string> floor = {FLOOR_PATH, std::to_string(client.width), std::to_string(client.height)};
-    Measure(x, server.Name(), floor, floorClient);
+    Measure(x, server.Name(), floor);
 
     std::vector<Figures> floorRuns, programRuns;
     for (int run = 1; run <= runs; ++run) {
         std::fprintf(stderr, "run %d of %d\n", run, runs);
-        floorRuns.push_back(Measure(x, server.Name(), floor, floorClient));
-        programRuns.push_back(Measure(x, server.Name(), {PROGRAM_PATH}, client));
+        floorRuns.push_back(Measure(x, server.Name(), floor));
+        programRuns.push_back(Measure(x, server.Name(), {PROGRAM_PATH}));
     }
     const double frameUs = FrameOnNullGlMicroseconds();
 
@@ -201,8 +197,8 @@ try {
         std::string(15, '-').c_str(), std::string(8, '-').c_str(), std::string(28, '-').c_str());
     const auto [floorFirst, programFirst] = row("time to first frame", &Figures::firstFrameMs, "ms", "<= 1.25 x floor");
     row("CPU time per paint (300 in a row)", &Figures::cpuPerPaintMs, "ms", "");
-    const auto [floorWall, programWall] = row("wall time per paint (300 in a row)", &Figures::wallPerPaintMs, "ms", "");
-    const auto [floorIdle, programIdle] = row("CPU ticks over 5 s of idling", &Figures::idleTicks, "", "0");
+    const double programWall = row("wall time per paint (300 in a row)", &Figures::wallPerPaintMs, "ms", "").second;
+    const double programIdle = row("CPU ticks over 5 s of idling", &Figures::idleTicks, "", "0").second;
     const auto [floorPeak, programPeak] = row("peak resident memory", &Figures::peakMiB, "MiB", "<= 1.3 x floor");
     const double share = 100 * frameUs / (programWall * 1000);
     std::printf(
@@ -213,8 +209,6 @@ try {
     std::printf("\nTargets: idle %s; own share of a frame %s; time to first frame %s; peak memory %s\n",
         Verdict(programIdle == 0), Verdict(share < 2), Verdict(programFirst <= 1.25 * floorFirst),
         Verdict(programPeak <= 1.3 * floorPeak));
-    (void)floorWall;
-    (void)floorIdle;
     return EXIT_SUCCESS;
 } catch (const std::exception& error) {
     std::fprintf(stderr, "bench: %s\n", error.what());

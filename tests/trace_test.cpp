@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "platform/fpu.h"
 #include "recording_gl.h"
+#include "unbound_form.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -161,19 +162,13 @@ private:
     std::size_t next_ = 0;
 };
 
-// A form whose handles are stand-ins: the recording GL only passes them on.
+// A form on stand-in handles, and an empty recording.
 struct Recorded : ::testing::Test {
-    void SetUp() override
-    {
-        form.dc = reinterpret_cast<HDC>(&dcTag);
-        form.hrc = reinterpret_cast<HGLRC>(&hrcTag);
-        ClearRecording();
-    }
+    void SetUp() override { ClearRecording(); }
 
-    void Paint() { form.FormPaint(&form); }
+    void Paint() { form.Paint(); }
 
-    TForm1 form;
-    int dcTag = 0, hrcTag = 0;
+    UnboundForm1 form;
 };
 
 struct DepthCase {

@@ -56,11 +56,9 @@ const ScenePoint scenePoints[] = {
     {"top-left of the viewport", -0.98, 0.98, black, 0},
     {"bottom-right of the viewport", 0.98, -0.98, black, 0},
     {"inside the triangle", 0.0, 0.2, black, 0},
-    // The bottom edge runs from (0.8, -0.5) to (-0.8, -0.5). Its middle third
-    // is painted out; a piece of it that no level removes, 2/243 to 3/243 of
-    // the way along, stays yellow.
+    // The bottom edge's middle third is painted out; other pieces stay.
     {"middle of the bottom edge", 0.0, -0.5, black, 0},
-    {"a piece of the bottom edge that no level removes", 0.8 - 1.6 * 2.5 / 243, -0.5, yellow, 0},
+    {"a piece of the bottom edge that no level removes", lastingBottomX, lastingBottomY, yellow, 0},
     // The apexes of the three first bumps, outside the triangle. The bottom
     // one's green is 1/0 = +inf, clamped to 1; the left one's is negative.
     {"apex of the bottom edge's bump", 0.0, -0.961880, yellow, 3},

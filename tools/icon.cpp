@@ -4,8 +4,8 @@
 //
 //     icon OUTPUT.svg
 
-#include "Unit1.h"
 #include "recording_gl.h"
+#include "unbound_form.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,22 +28,23 @@ struct Colour {
 };
 
 // A colour as the GL shows it: each component clamped to [0, 1].
-std::string Hex(const Colour& c)
-{
-    const auto level = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", level(c.r), level(c.g), level(c.b));
-    return text;
-}
-
 Colour Clamped(const Colour& c)
 {
     return {std::clamp(c.r, 0.0, 1.0), std::clamp(c.g, 0.0, 1.0), std::clamp(c.b, 0.0, 1.0)};
 }
 
+// A shown colour, as SVG writes it.
+std::string Hex(const Colour& shown)
+{
+    const auto level = [](double v) { return static_cast<int>(std::lround(v * 255)); };
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", level(shown.r), level(shown.g), level(shown.b));
+    return text;
+}
+
 struct Vertex {
     double x, y;
-    Colour colour;
+    Colour shown;
 };
 
 // One segment of a strip; the GL shades it from one end's colour to the
@@ -51,12 +52,12 @@ struct Vertex {
 void WriteSegment(std::ostream& svg, const Vertex& from, const Vertex& to, int& gradients)
 {
     svg << "<line x1=\"" << from.x << "\" y1=\"" << from.y << "\" x2=\"" << to.x << "\" y2=\"" << to.y << "\" ";
-    if (Clamped(from.colour) == Clamped(to.colour)) {
-        svg << "stroke=\"" << Hex(from.colour) << '"';
+    if (from.shown == to.shown) {
+        svg << "stroke=\"" << Hex(from.shown) << '"';
         // Antialiased, a line painted out by one of the same width leaves a
         // faint fringe that the GL's aliased lines do not; the black lines
         // that paint out middle thirds are drawn a little wider.
-        if (Clamped(from.colour) == Colour{})
+        if (from.shown == Colour{})
             svg << " stroke-width=\"" << 1.5 * strokeWidth << '"';
         svg << "/>\n";
         return;
@@ -64,18 +65,15 @@ void WriteSegment(std::ostream& svg, const Vertex& from, const Vertex& to, int& 
     const int id = ++gradients;
     svg << "stroke=\"url(#g" << id << ")\"/>\n"
         << "<linearGradient id=\"g" << id << R"(" gradientUnits="userSpaceOnUse" x1=")" << from.x << "\" y1=\""
-        << from.y << "\" x2=\"" << to.x << "\" y2=\"" << to.y << "\"><stop stop-color=\"" << Hex(from.colour)
-        << R"("/><stop offset="1" stop-color=")" << Hex(to.colour) << "\"/></linearGradient>\n";
+        << from.y << "\" x2=\"" << to.x << "\" y2=\"" << to.y << "\"><stop stop-color=\"" << Hex(from.shown)
+        << R"("/><stop offset="1" stop-color=")" << Hex(to.shown) << "\"/></linearGradient>\n";
 }
 
 std::string FrameAsSvg()
 {
-    TForm1 form;
-    int dcTag = 0, hrcTag = 0;
-    form.dc = reinterpret_cast<HDC>(&dcTag);
-    form.hrc = reinterpret_cast<HGLRC>(&hrcTag);
+    UnboundForm1 form;
     ClearRecording();
-    form.FormPaint(&form);
+    form.Paint();
 
     std::ostringstream svg;
     svg.precision(5);
@@ -91,8 +89,8 @@ std::string FrameAsSvg()
             clearColour = {call.arg[0], call.arg[1], call.arg[2]};
             break;
         case GlCall::Clear:
-            svg << R"(<rect x="-1" y="-1" width="2" height="2" rx="0.2" stroke="none" fill=")" << Hex(clearColour)
-                << "\"/>\n";
+            svg << R"(<rect x="-1" y="-1" width="2" height="2" rx="0.2" stroke="none" fill=")"
+                << Hex(Clamped(clearColour)) << "\"/>\n";
             break;
         case GlCall::Color:
             current = {call.arg[0], call.arg[1], call.arg[2]};
@@ -101,7 +99,7 @@ std::string FrameAsSvg()
             strip.clear();
             break;
         case GlCall::Vertex:
-            strip.push_back({call.arg[0], call.arg[1], current});
+            strip.push_back({call.arg[0], call.arg[1], Clamped(current)});
             break;
         case GlCall::End:
             for (std::size_t i = 1; i < strip.size(); ++i)

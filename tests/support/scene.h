@@ -12,3 +12,8 @@ struct Pixel {
     int x, y;
 };
 Pixel PixelAt(int windowHeight, const Viewport& viewport, double x, double y);
+
+// A point of the triangle's bottom edge, from (0.8, -0.5) to (-0.8, -0.5),
+// that no level paints out: 2/243 to 3/243 of the way along is a piece that
+// stays yellow.
+constexpr double lastingBottomX = 0.8 - 1.6 * 2.5 / 243, lastingBottomY = -0.5;
