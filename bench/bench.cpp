@@ -5,11 +5,11 @@
 //
 //     bench [RUNS]
 
-#include "support/eventually.h"
-#include "support/process.h"
-#include "support/scene.h"
-#include "support/xserver.h"
-#include "support/xwindow.h"
+#include "harness/eventually.h"
+#include "harness/process.h"
+#include "harness/scene.h"
+#include "harness/xserver.h"
+#include "harness/xwindow.h"
 
 #include <unistd.h>
 

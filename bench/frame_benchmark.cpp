@@ -1,7 +1,7 @@
 // One whole frame of the snowflake window, drawn into a GL that does
 // nothing: what a paint costs the program itself, apart from the driver.
 
-#include "unbound_form.h"
+#include "standins/unbound_form.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,23 @@
-# The analysers and the formatter, run as tests on the project's own sources:
-# clang-tidy on each file the build compiles, cppcheck on them all, and
-# clang-format over sources and headers.
-find_program(CLANG_TIDY clang-tidy REQUIRED)
-find_program(CLANG_FORMAT clang-format REQUIRED)
-find_program(CPPCHECK cppcheck REQUIRED)
+# The analysers and the formatter, run as tests on the project's own sources
+# where they are installed: clang-tidy on each file the build compiles,
+# cppcheck on them all, and clang-format over sources and headers.
+find_program(CLANG_TIDY clang-tidy)
+find_program(CLANG_FORMAT clang-format)
+find_program(CPPCHECK cppcheck)
+set(missing "")
+foreach(tool CLANG_TIDY CLANG_FORMAT CPPCHECK)
+  if(NOT ${tool})
+    string(TOLOWER ${tool} name)
+    string(REPLACE _ - name ${name})
+    list(APPEND missing ${name})
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing ", " missing)
+  message(STATUS "Not found, so not run as tests: ${missing}")
+endif()
 
-set(analysed_dirs src tests tools)
+set(analysed_dirs src harness standins tests tools)
 if(KOCH_SNOWFLAKE_BENCHMARK)
   list(APPEND analysed_dirs bench)
 endif()
@@ -17,23 +29,33 @@ foreach(dir ${analysed_dirs})
   list(APPEND sources ${dir_sources})
   list(APPEND headers ${dir_headers})
 endforeach()
-
+# Only the sources this build compiles can be analysed against its
+# compile commands.
+set(compiled_sources ${sources})
+list(FILTER compiled_sources EXCLUDE REGEX "/src/platform/win32/")
 if(NOT KOCH_SNOWFLAKE_SCREENSHOT)
-  list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/tools/screenshot.cpp)
+  list(REMOVE_ITEM compiled_sources ${PROJECT_SOURCE_DIR}/tools/screenshot.cpp)
 endif()
 
-foreach(source ${sources})
-  file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
-  # The build passes GCC's own warning options, which clang does not know.
-  add_test(NAME "clang-tidy ${name}"
-           COMMAND ${CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet --extra-arg=-Wno-unknown-warning-option ${source})
-  set_tests_properties("clang-tidy ${name}" PROPERTIES TIMEOUT 600)
-endforeach()
+if(CLANG_TIDY)
+  foreach(source ${compiled_sources})
+    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
+    # The build may pass GCC's own warning options, which clang does not know.
+    add_test(NAME "clang-tidy ${name}"
+             COMMAND ${CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet --extra-arg=-Wno-unknown-warning-option ${source})
+    set_tests_properties("clang-tidy ${name}" PROPERTIES TIMEOUT 600 LABELS lint)
+  endforeach()
+endif()
 
-add_test(NAME cppcheck
-         COMMAND ${CPPCHECK} --project=${PROJECT_BINARY_DIR}/compile_commands.json --library=googletest
-                 --enable=warning,style,performance,portability --inline-suppr --quiet
-                 --suppressions-list=${PROJECT_SOURCE_DIR}/.cppcheck-suppressions --error-exitcode=1)
-set_tests_properties(cppcheck PROPERTIES TIMEOUT 600)
+if(CPPCHECK)
+  add_test(NAME cppcheck
+           COMMAND ${CPPCHECK} --project=${PROJECT_BINARY_DIR}/compile_commands.json --library=googletest
+                   --enable=warning,style,performance,portability --inline-suppr --quiet
+                   --suppressions-list=${PROJECT_SOURCE_DIR}/.cppcheck-suppressions --error-exitcode=1)
+  set_tests_properties(cppcheck PROPERTIES TIMEOUT 600 LABELS lint)
+endif()
 
-add_test(NAME clang-format COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources} ${headers})
+if(CLANG_FORMAT)
+  add_test(NAME clang-format COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources} ${headers})
+  set_tests_properties(clang-format PROPERTIES LABELS lint)
+endif()

@@ -1,5 +1,5 @@
-# Shared by scripts/run and scripts/test: installing what is missing from
-# Debian's packages, and building.
+# Shared by the scripts beside it (run, test, bench, package): installing
+# what is missing from Debian's packages, and building.
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
@@ -24,7 +24,9 @@ build_packages=(g++ cmake make pkg-config libglfw3-dev libx11-dev libgl-dev libg
 headless_packages=(xvfb openbox fonts-dejavu-core libpng-dev)
 # GoogleTest, valgrind, Google Benchmark, the analysers, and what checking the
 # desktop entry and building the Debian package take (dpkg-shlibdeps, file).
-test_packages=(googletest libgtest-dev valgrind libbenchmark-dev clang-tidy clang-format cppcheck desktop-file-utils dpkg-dev file)
+# clang, to build and test with a second compiler.
+test_packages=(googletest libgtest-dev valgrind libbenchmark-dev clang-tidy clang-format cppcheck desktop-file-utils dpkg-dev
+    file clang)
 
 # Configures and builds in the given directory, with any extra CMake options.
 build_in() {

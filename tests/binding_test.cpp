@@ -1,11 +1,11 @@
 // The GL binding on a real window and a real context (Xvfb, Mesa), driven
 // from inside the process: what a context's first binding sets up.
 
+#include "harness/xserver.h"
+#include "harness/xwindow.h"
 #include "platform/forms.h"
 #include "platform/gl.h"
 #include "platform/wgl.h"
-#include "support/xserver.h"
-#include "support/xwindow.h"
 
 #include <gtest/gtest.h>
 

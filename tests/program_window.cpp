@@ -1,6 +1,6 @@
 #include "program_window.h"
 
-#include "support/eventually.h"
+#include "harness/eventually.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,10 +3,10 @@
 // openbox, and what the tests read of it.
 #pragma once
 
-#include "support/probe.h"
-#include "support/process.h"
-#include "support/xserver.h"
-#include "support/xwindow.h"
+#include "harness/probe.h"
+#include "harness/process.h"
+#include "harness/xserver.h"
+#include "harness/xwindow.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // or the X server fails beneath it. Each test starts its own servers and
 // bounds each wait.
 
+#include "harness/eventually.h"
 #include "program_window.h"
-#include "support/eventually.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "Unit1.h"
 #include "platform/fpu.h"
-#include "recording_gl.h"
-#include "unbound_form.h"
+#include "standins/recording_gl.h"
+#include "standins/unbound_form.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 //
 //     icon OUTPUT.svg
 
-#include "recording_gl.h"
-#include "unbound_form.h"
+#include "standins/recording_gl.h"
+#include "standins/unbound_form.h"
 
 #include <algorithm>
 #include <cmath>

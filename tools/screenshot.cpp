@@ -4,10 +4,10 @@
 //
 //     screenshot OUTPUT.png PROGRAM
 
-#include "support/eventually.h"
-#include "support/process.h"
-#include "support/xserver.h"
-#include "support/xwindow.h"
+#include "harness/eventually.h"
+#include "harness/process.h"
+#include "harness/xserver.h"
+#include "harness/xwindow.h"
 
 #include <png.h>
 

@@ -5,6 +5,8 @@
 // loop until that form's window is closed.
 #pragma once
 
+#include <window_system.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,10 +22,6 @@ enum TColor { clBtnFace };
 
 // An event handler: the object that raised the event is passed to it.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
-
-// A window as the window system knows it; a form's Handle names it.
-struct NativeWindow;
-using HWND = NativeWindow*;
 
 // What a form of class Form is made from. Positions and sizes are in screen
 // pixels; Width and Height are the outer size, frame and caption included.
@@ -50,6 +48,11 @@ public:
     // Maps the window; from then on the window system sends it paint requests.
     void Show();
 
+    // Destroys the window, if it was made.
+    ~TForm() override;
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
 protected:
     // Takes the properties from the definition and binds its event handlers
     // to this form.
@@ -70,10 +73,7 @@ private:
         return [this, handler](TObject* Sender) { (static_cast<Form*>(this)->*handler)(Sender); };
     }
 
-    struct DeleteWindow {
-        void operator()(NativeWindow* window) const;
-    };
-    std::unique_ptr<NativeWindow, DeleteWindow> handle_;
+    HWND handle_ = nullptr;
 };
 
 class TApplication : public TObject {

@@ -1,5 +1,5 @@
 #include "errors.h"
-#include "forms.h"
+#include "platform/forms.h"
 #include "window.h"
 
 #include <GLFW/glfw3.h>

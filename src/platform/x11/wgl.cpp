@@ -2,10 +2,10 @@
 // SwapBuffers lives here rather than with the device contexts because it is
 // the context that GLFW swaps.
 
-#include "wgl.h"
+#include "platform/wgl.h"
 
 #include "errors.h"
-#include "gl.h"
+#include "platform/gl.h"
 #include "window.h"
 
 #include <GLFW/glfw3.h>

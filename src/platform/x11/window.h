@@ -2,11 +2,11 @@
 // context that belong to it. Only the platform layer includes this header.
 #pragma once
 
+#include "platform/forms.h"
+
 #include <string>
 
 struct GLFWwindow;
-class TForm;
-struct NativeWindow;
 
 // A window's device context: the window it draws into and the pixel format
 // set on it (0 while none is set).

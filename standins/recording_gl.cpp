@@ -1,4 +1,4 @@
-#include "recording_gl.h"
+#include "standins/recording_gl.h"
 
 #include "platform/gl.h"
 #include "platform/wgl.h"

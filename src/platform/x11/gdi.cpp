@@ -1,4 +1,4 @@
-#include "gdi.h"
+#include "platform/gdi.h"
 
 #include "window.h"
 

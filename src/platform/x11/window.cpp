@@ -8,7 +8,7 @@
 #include "window.h"
 
 #include "errors.h"
-#include "forms.h"
+#include "platform/forms.h"
 
 #include <GLFW/glfw3.h>
 
