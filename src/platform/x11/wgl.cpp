@@ -1,54 +1,135 @@
-// The GL binding: rendering contexts, binding them, and presenting frames.
-// SwapBuffers lives here rather than with the device contexts because it is
-// the context that GLFW swaps.
+// Rendering contexts on GLX: binding them, and presenting frames.
 
 #include "platform/wgl.h"
 
-#include "errors.h"
+#include "connection.h"
+#include "native_window.h"
 #include "platform/gl.h"
-#include "window.h"
+#include "report.h"
 
-#include <GLFW/glfw3.h>
+#include <GL/glx.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The GL error's name.
+std::string ErrorName(GLenum error)
+{
+    switch (error) {
+    case GL_INVALID_ENUM:
+        return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE:
+        return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION:
+        return "GL_INVALID_OPERATION";
+    case GL_STACK_OVERFLOW:
+        return "GL_STACK_OVERFLOW";
+    case GL_STACK_UNDERFLOW:
+        return "GL_STACK_UNDERFLOW";
+    case GL_OUT_OF_MEMORY:
+        return "GL_OUT_OF_MEMORY";
+    default:
+        return "GL error " + std::to_string(error);
+    }
+}
+
+// What the current context is, as the GL says.
+std::string GlVersion()
+{
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return version ? version : "unknown";
+}
+
+// The first binding: the viewport becomes the client area as it is now,
+// and the largest window the GL can draw into is noted, and told to the
+// window manager.
+void FirstBinding(RenderingContext& rc)
+{
+    NativeWindow& window = *rc.window;
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(Connection(), window.x, &root, &x, &y, &width, &height, &border, &depth)) {
+        window.currentWidth = static_cast<int>(width);
+        window.currentHeight = static_cast<int>(height);
+    }
+    glViewport(0, 0, window.currentWidth, window.currentHeight);
+
+    GLint viewport[2] = {0, 0}, texture = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    rc.maxWidth = std::min(viewport[0], texture);
+    rc.maxHeight = std::min(viewport[1], texture);
+    if (rc.maxWidth > 0 && rc.maxHeight > 0)
+        LimitNativeWindowSize(window, rc.maxWidth, rc.maxHeight);
+    rc.bound = true;
+}
+
+}  // namespace
 
 HGLRC wglCreateContext(HDC dc)
 {
-    if (!dc || dc->pixelFormat == 0) {
-        std::string reason = "no pixel format is set on the window";
-        if (!dc)
-            reason = "there is no window";
-        else if (!dc->window->noContextReason.empty())
-            reason = dc->window->noContextReason;
+    const auto unavailable = [](const std::string& reason) {
         Report("drawing is unavailable: no OpenGL context for the window: " + reason);
         return nullptr;
-    }
-    dc->window->rc.created = true;
-    return &dc->window->rc;
+    };
+    if (!dc)
+        return unavailable("there is no window");
+    if (dc->searched && !dc->glx)
+        return unavailable("the X server has no GLX extension");
+    if (dc->searched && dc->configCount == 0)
+        return unavailable("GLX offers no double-buffered RGBA configuration for windows");
+    if (!dc->config)
+        return unavailable("no pixel format is set on the window");
+    RenderingContext& rc = dc->window->rc;
+    rc.glx = glXCreateNewContext(Connection(), dc->config, GLX_RGBA_TYPE, nullptr, True);
+    if (!rc.glx)
+        return unavailable("GLX gave none: " + TakeErrors());
+    return &rc;
 }
 
 bool wglMakeCurrent(HDC dc, HGLRC rc)
 {
-    if (!dc && !rc) {
-        glfwMakeContextCurrent(nullptr);
-        return true;
-    }
-    if (!dc || !rc || !rc->created || rc->window != dc->window)
+    Display* display = Connection();
+    if (!dc && !rc)
+        return !display || glXMakeContextCurrent(display, None, None, nullptr);
+    if (!dc || !rc || !rc->glx || rc->window != dc->window || !dc->drawable)
         return false;
-    glfwMakeContextCurrent(dc->window->glfw);
-    // GLFW had the context current once while making the window, so the
-    // viewport GL picked up then is the window's size at its creation.
-    if (!rc->bound) {
-        int width = 0, height = 0;
-        glfwGetFramebufferSize(dc->window->glfw, &width, &height);
-        glViewport(0, 0, width, height);
-        rc->bound = true;
-    }
+    // Binding what is bound already would leave the GL with the window's
+    // size as it was then; bound afresh, it takes the size the window has.
+    if (glXGetCurrentContext() == rc->glx && glXGetCurrentDrawable() == dc->drawable)
+        glXMakeContextCurrent(display, None, None, nullptr);
+    if (!glXMakeContextCurrent(display, dc->drawable, dc->drawable, rc->glx))
+        return false;
+    if (!rc->bound)
+        FirstBinding(*rc);
     return true;
 }
 
 bool SwapBuffers(HDC dc)
 {
-    if (!dc || !dc->window->rc.created)
+    if (!dc || !dc->drawable || !dc->window->rc.glx)
         return false;
-    glfwSwapBuffers(dc->window->glfw);
+    RenderingContext& rc = dc->window->rc;
+    // A GL that cannot draw the frame says so by an error; said once, and
+    // later frames still try.
+    if (glXGetCurrentContext() == rc.glx) {
+        const GLenum error = glGetError();
+        if (error != GL_NO_ERROR && !rc.errorReported) {
+            Report("drawing is unavailable: the GL failed the frame with " + ErrorName(error) + " (OpenGL " +
+                GlVersion() + ")");
+            rc.errorReported = true;
+        }
+    }
+    glXSwapBuffers(Connection(), dc->drawable);
+    NativeWindow& window = *dc->window;
+    if (!window.presented) {
+        // From the first frame on, what the window shows is the program's
+        // own: exposes are not first filled with the background.
+        XSetWindowBackgroundPixmap(Connection(), window.x, None);
+        window.presented = true;
+    }
     return true;
 }

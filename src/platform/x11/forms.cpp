@@ -1,0 +1,146 @@
+// The application and its forms on X11: the main form's window, and the
+// event loop that answers it. The loop sleeps in poll() until the X server
+// has something; everything read in one wake-up is handled, and the paint
+// requests among it are answered by one paint.
+
+#include "platform/forms.h"
+
+#include "connection.h"
+#include "native_window.h"
+#include "report.h"
+
+#include <poll.h>
+
+#include <cerrno>
+
+namespace {
+
+TApplication application;
+
+// What the events read in one wake-up asked of the program.
+struct Requests {
+    bool paint = false;
+    bool close = false;
+};
+
+// Answers the window manager's ping, to show the program is alive.
+void AnswerPing(const XClientMessageEvent& ping)
+{
+    XEvent pong{};
+    pong.xclient = ping;
+    pong.xclient.window = DefaultRootWindow(Connection());
+    XSendEvent(Connection(), pong.xclient.window, False, SubstructureNotifyMask | SubstructureRedirectMask, &pong);
+}
+
+// A message to the window from the window manager: close it, or show that
+// the program is alive. Anything else sent to it is no business of ours.
+void HandleMessage(const XClientMessageEvent& message, Window window, Requests& requests)
+{
+    if (message.message_type != Intern("WM_PROTOCOLS") || message.format != 32)
+        return;
+    const auto protocol = static_cast<Atom>(message.data.l[0]);
+    if (protocol == Intern("WM_DELETE_WINDOW"))
+        requests.close = true;
+    else if (protocol == Intern("_NET_WM_PING") && static_cast<Window>(message.data.l[2]) == window)
+        AnswerPing(message);
+}
+
+// One event: a paint request, a new size, the window's end or a message;
+// every other one, and every one about another window, is dropped. The
+// program owns no selection and accepts no drops.
+void Handle(const XEvent& event, NativeWindow& window, Requests& requests)
+{
+    if (event.xany.window != window.x)
+        return;
+    switch (event.type) {
+    case Expose:
+        requests.paint = true;
+        break;
+    case ConfigureNotify:
+        window.currentWidth = event.xconfigure.width;
+        window.currentHeight = event.xconfigure.height;
+        break;
+    case DestroyNotify:
+        if (event.xdestroywindow.window == window.x)
+            Fatal("the window was destroyed by another X client");
+        break;
+    case ClientMessage:
+        HandleMessage(event.xclient, window.x, requests);
+        break;
+    default:
+        break;
+    }
+}
+
+// Whether the GL can draw into the window at its size; said once when not.
+bool Paintable(const NativeWindow& window)
+{
+    const RenderingContext& rc = window.rc;
+    const bool fits = rc.maxWidth <= 0 || (window.currentWidth <= rc.maxWidth && window.currentHeight <= rc.maxHeight);
+    static bool told = false;
+    if (!fits && !told) {
+        Report("the window is " + std::to_string(window.currentWidth) + "x" + std::to_string(window.currentHeight) +
+            ", larger than the GL can draw into (" + std::to_string(rc.maxWidth) + "x" + std::to_string(rc.maxHeight) +
+            "): it is not painted until it is smaller");
+        told = true;
+    }
+    return fits;
+}
+
+// Sleeps until the X server sends something. Events that Xlib read while
+// the paint waited for replies are already queued: then there is no sleep.
+void WaitForTheServer()
+{
+    if (XEventsQueued(Connection(), QueuedAfterFlush) > 0)
+        return;
+    pollfd connection{ConnectionNumber(Connection()), POLLIN, 0};
+    while (poll(&connection, 1, -1) < 0 && errno == EINTR) {}
+}
+
+}  // namespace
+
+TApplication* Application = &application;
+
+TForm::~TForm() { DestroyNativeWindow(handle_); }
+
+HWND TForm::Handle()
+{
+    if (!handle_)
+        handle_ = CreateNativeWindow(*this);
+    return handle_;
+}
+
+void TForm::Show()
+{
+    XMapWindow(Connection(), Handle()->x);
+    XFlush(Connection());
+}
+
+void TApplication::Initialize() { OpenConnection(); }
+
+void TApplication::Run()
+{
+    if (!MainForm)
+        return;
+    MainForm->Show();
+    NativeWindow& window = *MainForm->Handle();
+    for (;;) {
+        Requests requests;
+        while (XPending(Connection())) {
+            XEvent event;
+            XNextEvent(Connection(), &event);
+            Handle(event, window, requests);
+        }
+        if (requests.close)
+            break;
+        if (requests.paint && MainForm->OnPaint && Paintable(window))
+            MainForm->OnPaint(MainForm);
+        WaitForTheServer();
+    }
+    // The framework's teardown: the context released, the forms' windows
+    // destroyed and the connection closed.
+    glXMakeContextCurrent(Connection(), None, None, nullptr);
+    forms_.clear();
+    MainForm = nullptr;
+    CloseConnection();
+}

@@ -1,0 +1,64 @@
+// The native window behind a form, with the device context and the rendering
+// context that belong to it. Only the X11 backend includes this header.
+#pragma once
+
+#include "platform/forms.h"
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#include <string>
+
+// A window's device context: the GL framebuffer configurations its screen
+// offers for it, and the one set on it (null while none is set).
+struct DeviceContext {
+    NativeWindow* window;
+    bool searched = false, glx = false;
+    GLXFBConfig* configs = nullptr;
+    int configCount = 0;
+    GLXFBConfig config = nullptr;
+    GLXWindow drawable = 0;
+};
+
+// A rendering context, made for one window's device context. `bound`
+// records its first binding; the limits are the GL's, read then.
+struct RenderingContext {
+    NativeWindow* window;
+    GLXContext glx = nullptr;
+    bool bound = false;
+    int maxWidth = 0, maxHeight = 0;
+    bool errorReported = false;
+};
+
+struct NativeWindow {
+    Window x = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    Colormap colormap = 0;
+    // What the window was made from, to make it again with another visual.
+    int left = 0, top = 0, width = 0, height = 0;
+    std::string caption;
+    // Its size as the X server last told it.
+    int currentWidth = 0, currentHeight = 0;
+    // Set by the first frame presented: from then on the window's own
+    // background is no longer shown.
+    bool presented = false;
+    DeviceContext dc{this};
+    RenderingContext rc{this};
+};
+
+// Creates the form's window, hidden, with the form's caption and colour,
+// its outer frame at (Left, Top) and Width x Height, frame included.
+NativeWindow* CreateNativeWindow(const TForm& form);
+
+// Makes the window again with the given visual, as it was otherwise; the
+// window must not have been shown yet. On X a window's visual is fixed when
+// it is made, and a pixel format can only be set on a window that has the
+// format's visual.
+void RemakeNativeWindow(NativeWindow& window, const XVisualInfo& visual);
+
+// Destroys the window and what was made for it.
+void DestroyNativeWindow(NativeWindow* window);
+
+// Tells the window manager the window can grow no larger than this.
+void LimitNativeWindowSize(const NativeWindow& window, int maxWidth, int maxHeight);
