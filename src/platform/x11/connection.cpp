@@ -3,6 +3,7 @@
 #include "report.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,10 @@ namespace {
 
 Display* display = nullptr;
 std::string errors;
+// What a fault after the server's loss says, made ready beforehand: a
+// signal handler cannot build it.
+std::string lossLine;
+int connectionFd = -1;
 
 // Opens /dev/null in place of any of stdin, stdout and stderr that is closed.
 void OpenClosedStandardDescriptors()
@@ -39,6 +44,23 @@ int ConnectionLost(Display* connection)
     Fatal(std::string("lost the connection to the X server ") + DisplayString(connection));
 }
 
+// Mesa's GLX reads some of the server's replies without checking them: if
+// the server goes away in the middle of one of its calls, it follows the
+// missing reply and faults. A fault while the connection has hung up is the
+// server's loss, and ends the program as that loss does. Any other fault is
+// a crash like any other: the default action is restored and the fault
+// comes again.
+void FaultAfterLoss(int signal)
+{
+    pollfd connection{connectionFd, 0, 0};
+    if (connectionFd >= 0 && poll(&connection, 1, 0) == 1 && (connection.revents & (POLLHUP | POLLERR))) {
+        const ssize_t written = write(STDERR_FILENO, lossLine.data(), lossLine.size());
+        static_cast<void>(written);
+        _exit(EXIT_FAILURE);
+    }
+    std::signal(signal, SIG_DFL);
+}
+
 }  // namespace
 
 void OpenConnection()
@@ -56,6 +78,11 @@ void OpenConnection()
     display = XOpenDisplay(nullptr);
     if (!display)
         Fatal(std::string("cannot open the X display \"") + name + "\"");
+    connectionFd = ConnectionNumber(display);
+    lossLine = std::string(program_invocation_short_name) + ": " +
+        Escaped(std::string("lost the connection to the X server ") + DisplayString(display)) + "\n";
+    std::signal(SIGSEGV, FaultAfterLoss);
+    std::signal(SIGBUS, FaultAfterLoss);
 }
 
 Display* Connection() { return display; }
@@ -65,6 +92,7 @@ void CloseConnection()
     if (display)
         XCloseDisplay(display);
     display = nullptr;
+    connectionFd = -1;
 }
 
 Atom Intern(const char* name) { return XInternAtom(display, name, False); }

@@ -72,6 +72,9 @@ void FirstBinding(RenderingContext& rc)
 HGLRC wglCreateContext(HDC dc)
 {
     const auto unavailable = [](const std::string& reason) {
+        // Where GLX failed because the server has gone, that is what is told.
+        if (Connection())
+            XSync(Connection(), False);
         Report("drawing is unavailable: no OpenGL context for the window: " + reason);
         return nullptr;
     };
