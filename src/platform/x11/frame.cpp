@@ -11,9 +11,11 @@
 
 namespace {
 
-// Window managers that answer do so within a few milliseconds, even on a
-// loaded machine; one that lists the request and never answers costs this.
-constexpr auto answerDeadline = std::chrono::milliseconds(250);
+// Window managers that answer do so within a few milliseconds: openbox in
+// 1 ms on average, 5 ms at worst, and 16 ms at worst with every core
+// loaded twice over. One that lists the request and never answers, or is
+// frozen, costs this much of the start-up.
+constexpr auto answerDeadline = std::chrono::milliseconds(200);
 
 // The property's 32-bit items, or none if it is missing, of another type,
 // or on a window that does not exist.
