@@ -222,6 +222,12 @@ void XConnection::Scribble(Window window, Rect area)
     XSync(display_, False);
 }
 
+void XConnection::ClearToBackground(Window window)
+{
+    XClearArea(display_, window, 0, 0, 0, 0, False);
+    XSync(display_, False);
+}
+
 void XConnection::RequestRepaint(Window window)
 {
     XClearArea(display_, window, 0, 0, 0, 0, True);

@@ -81,6 +81,9 @@ public:
     // Paints the window white, all of it or that part, over whatever the
     // program drew.
     void Scribble(Window window, Rect area = {0, 0, 1 << 14, 1 << 14});
+    // Fills the window with its own background, as the server does before an
+    // expose, without telling the window.
+    void ClearToBackground(Window window);
     // Asks the server to tell the window that all of it must be redrawn.
     void RequestRepaint(Window window);
     // Asks that many times, as fast as the requests can be sent.

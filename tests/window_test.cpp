@@ -82,6 +82,14 @@ TEST_P(SnowflakeWindow, RepaintsTheSamePictureAfterAnExpose)
     EXPECT_TRUE(ShowsTheFirstFrameAgain());
 }
 
+// Once the first frame is up, the window's background is the picture itself:
+// what the server fills in before an expose is no flash of grey.
+TEST_P(SnowflakeWindow, ShowsNoBackgroundOverTheFrame)
+{
+    x->ClearToBackground(window);
+    EXPECT_EQ(x->Capture(window), first) << ProbeLowerLeft(x->Capture(window), first, 0).message();
+}
+
 TEST_P(SnowflakeWindow, RepaintsTheSamePictureAfterIconifyAndRestore)
 {
     if (underWindowManager()) {
@@ -181,6 +189,9 @@ TEST(WithoutGlx, WindowStillOpensAndTheProgramSaysDrawingIsUnavailable)
     ASSERT_NE(window = x.WaitForWindowOf(program->Pid(), 10s), noWindow) << "no window; stderr: " << program->Stderr();
     EXPECT_EQ(x.Utf8Property(window, "_NET_WM_NAME"), caption);
     EXPECT_EQ(x.ClientArea(window), (Rect{425, 140, 555, 555}));
+    // Never painted, it shows the form's colour: the button-face grey.
+    const Image unpainted = x.Capture(window);
+    EXPECT_TRUE(ProbeUniform(unpainted, {0, 0, unpainted.width, unpainted.height}, {240, 240, 240}));
 
     // Paint requests still come and are answered, drawing nothing.
     x.RequestRepaint(window);
