@@ -49,6 +49,7 @@ struct Figures {
     double peakMiB = 0;
 };
 
+// A duration in milliseconds.
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Polls until the condition holds; gives up with an error naming what was
@@ -68,6 +69,7 @@ Pixel Marker(const Rect& client)
     return PixelAt(client.height, {client.width, client.height}, lastingBottomX, lastingBottomY);
 }
 
+// Whether the window shows yellow at that pixel.
 bool ShowsYellowAt(XConnection& x, Window window, Pixel p)
 {
     const Image image = x.Capture(window, {p.x, p.y, 1, 1});
@@ -114,6 +116,7 @@ Figures Measure(XConnection& x, const std::string& display, const std::vector<st
     return figures;
 }
 
+// The middle value, or the mean of the middle two.
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -121,6 +124,7 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The median of one figure over the runs.
 template <class Field>
 double MedianOf(const std::vector<Figures>& runs, Field field)
 {
@@ -152,6 +156,7 @@ double FrameOnNullGlMicroseconds()
     throw std::runtime_error("the frame benchmark printed no median: " + process.Stderr());
 }
 
+// The processor's name, as the kernel gives it.
 std::string CpuModel()
 {
     std::ifstream in("/proc/cpuinfo");
@@ -253,6 +258,19 @@ private:
     const Subject* other_;
 };
 
+// The lowest and highest ratio of a's figure to b's over the runs, each of
+// a's runs taken with b's from the same round.
+std::pair<double, double> RatioRange(
+    const std::vector<Figures>& a, const std::vector<Figures>& b, double Figures::*field)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        ratios.push_back(Ratio(a[i].*field, b[i].*field));
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    return {*low, *high};
+}
+
+// How a target is reported.
 const char* Verdict(bool met) { return met ? "met" : "NOT MET"; }
 
 }  // namespace
@@ -316,10 +334,12 @@ try {
     std::printf("\nTargets: idle %s; own share of a frame %s; time to first frame %s; peak memory %s\n",
         Verdict(programIdle == 0), Verdict(share < 2), Verdict(programFirst <= 1.25 * floorFirst),
         Verdict(programPeak <= 1.3 * floorPeak));
-    if (options.against)
-        std::printf("Against the other build: time to first frame %s, peak memory %s\n",
-            Verdict(programFirst <= MedianOf(other.runs, &Figures::firstFrameMs)),
-            Verdict(programPeak <= MedianOf(other.runs, &Figures::peakMiB)));
+    if (options.against) {
+        const auto [firstLow, firstHigh] = RatioRange(program.runs, other.runs, &Figures::firstFrameMs);
+        const auto [peakLow, peakHigh] = RatioRange(program.runs, other.runs, &Figures::peakMiB);
+        std::printf("Program/other, run by run: time to first frame %.2f to %.2f, peak memory %.2f to %.2f\n", firstLow,
+            firstHigh, peakLow, peakHigh);
+    }
     return EXIT_SUCCESS;
 } catch (const std::exception& error) {
     std::fprintf(stderr, "bench: %s\n", error.what());
