@@ -112,7 +112,8 @@ Figures Measure(XConnection& x, const std::string& display, const std::vector<st
 
     x.CloseThroughWindowManager(window);
     if (!process.Wait(10s))
-        throw std::runtime_error(argv[0] + " did not end when its window was closed");
+        throw std::runtime_error(argv[0] + " did not end when its window was closed; its window is " +
+            (x.Viewable(window) ? "still viewable" : "no longer viewable") + "; its stderr: " + process.Stderr());
     return figures;
 }
 
