@@ -1,9 +1,11 @@
 // Measures the snowflake program beside a floor program (a bare window that
 // only clears and swaps), in one run on one X server: Xvfb under openbox,
-// drawn by Mesa's software rasteriser. Runs alternate between the two, and
+// drawn by Mesa's software rasteriser. Runs alternate between them, and
 // each figure is the median of the runs. Prints the table with its targets.
+// Given another build of the program, measures it in the same run too,
+// alternating with the other two, and sets its figures beside this build's.
 //
-//     bench [RUNS]
+//     bench [RUNS] [--against OTHER-KOCH-SNOWFLAKE]
 
 #include "harness/eventually.h"
 #include "harness/process.h"
@@ -17,12 +19,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -44,6 +49,7 @@ struct Figures {
     double peakMiB = 0;
 };
 
+// A duration in milliseconds.
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Polls until the condition holds; gives up with an error naming what was
@@ -63,6 +69,7 @@ Pixel Marker(const Rect& client)
     return PixelAt(client.height, {client.width, client.height}, lastingBottomX, lastingBottomY);
 }
 
+// Whether the window shows yellow at that pixel.
 bool ShowsYellowAt(XConnection& x, Window window, Pixel p)
 {
     const Image image = x.Capture(window, {p.x, p.y, 1, 1});
@@ -105,10 +112,12 @@ Figures Measure(XConnection& x, const std::string& display, const std::vector<st
 
     x.CloseThroughWindowManager(window);
     if (!process.Wait(10s))
-        throw std::runtime_error(argv[0] + " did not end when its window was closed");
+        throw std::runtime_error(argv[0] + " did not end when its window was closed; its window is " +
+            (x.Viewable(window) ? "still viewable" : "no longer viewable") + "; its stderr: " + process.Stderr());
     return figures;
 }
 
+// The middle value, or the mean of the middle two.
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -116,6 +125,7 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The median of one figure over the runs.
 template <class Field>
 double MedianOf(const std::vector<Figures>& runs, Field field)
 {
@@ -147,6 +157,7 @@ double FrameOnNullGlMicroseconds()
     throw std::runtime_error("the frame benchmark printed no median: " + process.Stderr());
 }
 
+// The processor's name, as the kernel gives it.
 std::string CpuModel()
 {
     std::ifstream in("/proc/cpuinfo");
@@ -156,59 +167,180 @@ std::string CpuModel()
     return "unknown CPU";
 }
 
+// What the bench is asked to do.
+struct Options {
+    int runs = 5;
+    std::optional<std::string> against;
+};
+
+// Reads [RUNS] [--against PATH]; at least five runs of each, more if asked.
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--against") == 0 && i + 1 < argc) {
+            options.against = argv[++i];
+            if (access(options.against->c_str(), X_OK) != 0)
+                throw std::runtime_error(*options.against + " is not an executable");
+        } else {
+            char* end = nullptr;
+            const long runs = std::strtol(argv[i], &end, 10);
+            if (*end != '\0' || runs <= 0 || runs > 1000)
+                throw std::runtime_error("usage: bench [RUNS] [--against OTHER-KOCH-SNOWFLAKE]");
+            options.runs = std::max(5, static_cast<int>(runs));
+        }
+    }
+    return options;
+}
+
+// One of the programs measured, and what each of its runs gave.
+struct Subject {
+    std::vector<std::string> argv;
+    std::vector<Figures> runs;
+};
+
+// The ratio of a to b, or 0 where b is 0.
+double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
+
+// Prints one row: floor, program and their ratio, its target, then the
+// other build and the program's ratio to it when there is one.
+class Table {
+public:
+    Table(const Subject& floor, const Subject& program, const Subject* other)
+        : floor_(floor), program_(program), other_(other)
+    {
+    }
+
+    void Header() const
+    {
+        std::printf("| %-38s | %13s | %13s | %6s | %-26s |", "", "floor", "program", "ratio", "target");
+        if (other_)
+            std::printf(" %13s | %13s |", "other build", "program/other");
+        std::printf("\n|%s|%s|%s|%s|%s|", Dashes(40).c_str(), Dashes(15).c_str(), Dashes(15).c_str(), Dashes(8).c_str(),
+            Dashes(28).c_str());
+        if (other_)
+            std::printf("%s|%s|", Dashes(15).c_str(), Dashes(15).c_str());
+        std::printf("\n");
+    }
+
+    // The medians of floor and program.
+    std::pair<double, double> Row(const char* what, double Figures::*field, const char* unit, const char* target) const
+    {
+        const double f = MedianOf(floor_.runs, field), p = MedianOf(program_.runs, field);
+        std::printf("| %-38s | %9.2f %-3s | %9.2f %-3s | %6.2f | %-26s |", what, f, unit, p, unit, Ratio(p, f), target);
+        if (other_) {
+            const double o = MedianOf(other_->runs, field);
+            std::printf(" %9.2f %-3s | %13.2f |", o, unit, Ratio(p, o));
+        }
+        std::printf("\n");
+        return {f, p};
+    }
+
+    // A row with the program's figure only.
+    void ProgramRow(const char* what, double value, const char* unit, const char* target) const
+    {
+        std::printf("| %-38s | %13s | %9.2f %-3s | %6s | %-26s |", what, "", value, unit, "", target);
+        if (other_)
+            std::printf(" %13s | %13s |", "", "");
+        std::printf("\n");
+    }
+
+private:
+    // A rule under a column that wide; not std::string{n, '-'}, which would
+    // be two characters.
+    static std::string Dashes(std::size_t n)
+    {
+        std::string rule(n, '-');
+        return rule;
+    }
+
+    const Subject& floor_;
+    const Subject& program_;
+    const Subject* other_;
+};
+
+// The lowest and highest ratio of a's figure to b's over the runs, each of
+// a's runs taken with b's from the same round.
+std::pair<double, double> RatioRange(
+    const std::vector<Figures>& a, const std::vector<Figures>& b, double Figures::*field)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        ratios.push_back(Ratio(a[i].*field, b[i].*field));
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    return {*low, *high};
+}
+
+// How a target is reported.
 const char* Verdict(bool met) { return met ? "met" : "NOT MET"; }
 
 }  // namespace
 
 int main(int argc, char** argv)
 try {
-    // At least five runs of each; more if asked.
-    const int runs = argc > 1 ? std::max(5, static_cast<int>(std::strtol(argv[1], nullptr, 10))) : 5;
+    const Options options = ParseOptions(argc, argv);
     XServer server;
     WindowManager windowManager(server);
     XConnection x(server.Name());
 
-    // A first run of each, not counted, warms the caches and gives the
-    // floor the program's client size.
-    std::fprintf(stderr, "warming up\n");
-    const Rect client = Measure(x, server.Name(), {PROGRAM_PATH}).client;
-    const std::vector<std::string> floor = {FLOOR_PATH, std::to_string(client.width), std::to_string(client.height)};
-    Measure(x, server.Name(), floor);
+    Subject floor{{FLOOR_PATH}, {}}, program{{PROGRAM_PATH}, {}}, other{{options.against.value_or("")}, {}};
+    std::vector<Subject*> subjects = {&floor, &program};
+    if (options.against)
+        subjects.push_back(&other);
 
-    std::vector<Figures> floorRuns, programRuns;
-    for (int run = 1; run <= runs; ++run) {
-        std::fprintf(stderr, "run %d of %d\n", run, runs);
-        floorRuns.push_back(Measure(x, server.Name(), floor));
-        programRuns.push_back(Measure(x, server.Name(), {PROGRAM_PATH}));
+    // A first run of each, not counted, warms the caches. The floor and the
+    // other build have the program's outer size, so they should get its
+    // client area too; a figure from a window of another size would not
+    // compare.
+    std::fprintf(stderr, "warming up\n");
+    const Rect client = Measure(x, server.Name(), program.argv).client;
+    for (const Subject* subject : subjects) {
+        const Rect theirs = subject == &program ? client : Measure(x, server.Name(), subject->argv).client;
+        if (theirs.width != client.width || theirs.height != client.height)
+            throw std::runtime_error(subject->argv[0] + " has a client area of " + std::to_string(theirs.width) + "x" +
+                std::to_string(theirs.height) + ", the program " + std::to_string(client.width) + "x" +
+                std::to_string(client.height));
+    }
+
+    // Each run starts with the next of them, so that none always follows
+    // the same one.
+    for (int run = 1; run <= options.runs; ++run) {
+        std::fprintf(stderr, "run %d of %d\n", run, options.runs);
+        for (std::size_t i = 0; i < subjects.size(); ++i) {
+            Subject& subject = *subjects[(static_cast<std::size_t>(run) + i) % subjects.size()];
+            subject.runs.push_back(Measure(x, server.Name(), subject.argv));
+        }
     }
     const double frameUs = FrameOnNullGlMicroseconds();
 
-    const auto row = [&](const char* what, double Figures::*field, const char* unit, const char* target) {
-        const double f = MedianOf(floorRuns, field), p = MedianOf(programRuns, field);
-        std::printf("| %-38s | %9.2f %-3s | %9.2f %-3s | %6.2f | %-26s |\n", what, f, unit, p, unit,
-            f > 0 ? p / f : 0.0, target);
-        return std::pair{f, p};
-    };
-    std::printf(
-        "Machine: %s, %ld cores; Xvfb + openbox, Mesa llvmpipe; client %dx%d; medians of %d alternating runs\n\n",
-        CpuModel().c_str(), sysconf(_SC_NPROCESSORS_ONLN), client.width, client.height, runs);
-    std::printf("| %-38s | %13s | %13s | %6s | %-26s |\n", "", "floor", "program", "ratio", "target");
-    std::printf("|%s|%s|%s|%s|%s|\n", std::string(40, '-').c_str(), std::string(15, '-').c_str(),
-        std::string(15, '-').c_str(), std::string(8, '-').c_str(), std::string(28, '-').c_str());
-    const auto [floorFirst, programFirst] = row("time to first frame", &Figures::firstFrameMs, "ms", "<= 1.25 x floor");
-    row("CPU time per paint (300 in a row)", &Figures::cpuPerPaintMs, "ms", "");
-    const double programWall = row("wall time per paint (300 in a row)", &Figures::wallPerPaintMs, "ms", "").second;
-    const double programIdle = row("CPU ticks over 5 s of idling", &Figures::idleTicks, "", "0").second;
-    const auto [floorPeak, programPeak] = row("peak resident memory", &Figures::peakMiB, "MiB", "<= 1.3 x floor");
+    std::printf("Machine: %s, %ld cores; Xvfb + openbox, Mesa llvmpipe; client %dx%d; medians of %d alternating runs\n",
+        CpuModel().c_str(), sysconf(_SC_NPROCESSORS_ONLN), client.width, client.height, options.runs);
+    std::printf("Program: %s\n", PROGRAM_PATH);
+    if (options.against)
+        std::printf("Other build: %s\n", options.against->c_str());
+    std::printf("\n");
+    const Table table(floor, program, options.against ? &other : nullptr);
+    table.Header();
+    const auto [floorFirst, programFirst] =
+        table.Row("time to first frame", &Figures::firstFrameMs, "ms", "<= 1.25 x floor");
+    table.Row("CPU time per paint (300 in a row)", &Figures::cpuPerPaintMs, "ms", "");
+    const double programWall =
+        table.Row("wall time per paint (300 in a row)", &Figures::wallPerPaintMs, "ms", "").second;
+    const double programIdle = table.Row("CPU ticks over 5 s of idling", &Figures::idleTicks, "", "0").second;
+    const auto [floorPeak, programPeak] = table.Row("peak resident memory", &Figures::peakMiB, "MiB", "<= 1.3 x floor");
     const double share = 100 * frameUs / (programWall * 1000);
-    std::printf(
-        "| %-38s | %13s | %9.2f %-3s | %6s | %-26s |\n", "one frame on a do-nothing GL", "", frameUs, "us", "", "");
-    std::printf("| %-38s | %13s | %9.2f %-3s | %6s | %-26s |\n", "  its share of the wall time per paint", "", share,
-        "%", "", "< 2 %");
+    table.ProgramRow("one frame on a do-nothing GL", frameUs, "us", "");
+    table.ProgramRow("  its share of the wall time per paint", share, "%", "< 2 %");
 
     std::printf("\nTargets: idle %s; own share of a frame %s; time to first frame %s; peak memory %s\n",
         Verdict(programIdle == 0), Verdict(share < 2), Verdict(programFirst <= 1.25 * floorFirst),
         Verdict(programPeak <= 1.3 * floorPeak));
+    if (options.against) {
+        const auto [firstLow, firstHigh] = RatioRange(program.runs, other.runs, &Figures::firstFrameMs);
+        const auto [peakLow, peakHigh] = RatioRange(program.runs, other.runs, &Figures::peakMiB);
+        std::printf("Program/other, run by run: time to first frame %.2f to %.2f, peak memory %.2f to %.2f\n", firstLow,
+            firstHigh, peakLow, peakHigh);
+    }
     return EXIT_SUCCESS;
 } catch (const std::exception& error) {
     std::fprintf(stderr, "bench: %s\n", error.what());

@@ -1,61 +1,73 @@
-// The floor the program is measured against: a bare window on the same
-// window library, at the given client size, with the same GL context, whose
-// paint only clears it to yellow and swaps.
-//
-//     floor-window WIDTH HEIGHT
+// The floor the program is measured against: a form on the same window
+// system, of the same size and colour, whose rendering context is set up as
+// the snowflake window's is, and whose paint only clears it to yellow and
+// swaps.
 
-#include <GLFW/glfw3.h>
+#include "platform/forms.h"
+#include "platform/gdi.h"
+#include "platform/gl.h"
+#include "platform/wgl.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 namespace {
 
-// Reports the window library's errors as they come.
-void ReportError(int, const char* description) { std::fprintf(stderr, "floor-window: %s\n", description); }
+class TFloorForm : public TForm {
+public:
+    TFloorForm();
 
-// Remembers that the window must be painted.
-void RequestPaint(GLFWwindow* window) { *static_cast<bool*>(glfwGetWindowUserPointer(window)) = true; }
+    // Takes the window's device context, sets the first-choice pixel format
+    // on it and makes a rendering context current on it.
+    void FormCreate(TObject* Sender);
+    // Clears the window to yellow and shows it.
+    void FormPaint(TObject* Sender);
 
-// A window dimension from the command line; 0, which GLFW refuses, if it is
-// not a number.
-int Size(const char* text)
+private:
+    HDC dc_ = nullptr;
+    HGLRC hrc_ = nullptr;
+};
+
+// Where the snowflake window stands, and as large, so that both get the same
+// client area from the window manager.
+const TFormDefinition<TFloorForm> floorDefinition = {
+    .Left = 425,
+    .Top = 140,
+    .Width = 555,
+    .Height = 555,
+    .Caption = "floor",
+    .Color = clBtnFace,
+    .OnCreate = &TFloorForm::FormCreate,
+    .OnPaint = &TFloorForm::FormPaint,
+};
+
+TFloorForm::TFloorForm() : TForm(floorDefinition) {}
+
+void TFloorForm::FormCreate(TObject* /*Sender*/)
 {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    return *end == '\0' && value > 0 && value < 1 << 15 ? static_cast<int>(value) : 0;
+    dc_ = GetDC(Handle());
+    PIXELFORMATDESCRIPTOR descriptor;
+    std::memset(&descriptor, 0, sizeof descriptor);
+    SetPixelFormat(dc_, ChoosePixelFormat(dc_, &descriptor), &descriptor);
+    hrc_ = wglCreateContext(dc_);
+    wglMakeCurrent(dc_, hrc_);
+}
+
+void TFloorForm::FormPaint(TObject* /*Sender*/)
+{
+    wglMakeCurrent(dc_, hrc_);
+    glClearColor(1, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SwapBuffers(dc_);
+    wglMakeCurrent(nullptr, nullptr);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: floor-window WIDTH HEIGHT\n");
-        return EXIT_FAILURE;
-    }
-    glfwSetErrorCallback(ReportError);
-    if (!glfwInit())
-        return EXIT_FAILURE;
-    GLFWwindow* window = glfwCreateWindow(Size(argv[1]), Size(argv[2]), "floor", nullptr, nullptr);
-    if (!window) {
-        glfwTerminate();
-        return EXIT_FAILURE;
-    }
-    bool paintRequested = false;
-    glfwSetWindowUserPointer(window, &paintRequested);
-    glfwSetWindowRefreshCallback(window, RequestPaint);
-    glfwMakeContextCurrent(window);
-    glClearColor(1, 1, 0, 1);
-
-    while (!glfwWindowShouldClose(window)) {
-        glfwWaitEvents();
-        if (paintRequested) {
-            paintRequested = false;
-            glClear(GL_COLOR_BUFFER_BIT);
-            glfwSwapBuffers(window);
-        }
-    }
-    glfwTerminate();
-    return EXIT_SUCCESS;
+    TFloorForm* floor = nullptr;
+    Application->Initialize();
+    Application->CreateForm(floor);
+    Application->Run();
+    return 0;
 }
