@@ -18,8 +18,8 @@ need_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# The compiler, CMake, GLFW, Xlib, the GL, and Mesa's renderers, software one included.
-build_packages=(g++ cmake make pkg-config libglfw3-dev libx11-dev libgl-dev libgl1-mesa-dri libglx-mesa0)
+# The compiler, CMake, Xlib, the GL and GLX, and Mesa's renderers, software one included.
+build_packages=(g++ cmake make pkg-config libx11-dev libgl-dev libgl1-mesa-dri libglx-mesa0)
 # An X server, window manager and fonts of our own where there is no display.
 headless_packages=(xvfb openbox fonts-dejavu-core libpng-dev)
 # GoogleTest, valgrind, Google Benchmark, the analysers, and what checking the

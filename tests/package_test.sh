@@ -30,7 +30,7 @@ observed="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)"
   observed: $(echo $observed)"
 
 # Each library the program links to, by the package that ships it here
-# (GLFW's own dependencies bring the GLX side of the GL).
+# (libglx0 brings Mesa's GLX with it).
 depends="$(field Depends)"
 names="$(echo "$depends" | tr ',' '\n' | awk '{print $1}')"
 for library in $(readelf -d "$build/koch-snowflake" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
