@@ -1,0 +1,43 @@
+// What the hostile tests share: the fake window manager, the program's
+// first frame waited for and checked, and its stderr read line by line.
+#pragma once
+
+#include "harness/process.h"
+#include "harness/xserver.h"
+#include "harness/xwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Starts the tests' own window manager (see fake_wm.cpp) with those
+// arguments, and waits until it has taken the screen.
+std::unique_ptr<Process> StartFakeWindowManager(const XServer& server, const std::vector<std::string>& arguments);
+
+// Waits for the window to show a frame: something yellow, the same in two
+// captures in a row; the frame is kept.
+::testing::AssertionResult WaitForAFrame(
+    XConnection& x, Window window, Image& frame, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Waits for the window to show exactly that frame again.
+::testing::AssertionResult ShowsTheFrameAgain(XConnection& x, Window window, const Image& expected);
+
+// The frame's apexes have their colours and the triangle's inside is black,
+// the viewport being the whole image.
+::testing::AssertionResult ShowsTheConstruction(const Image& frame);
+
+// stderr holds exactly one line, and it starts "koch-snowflake: ".
+::testing::AssertionResult IsOneProgramLine(const std::string& error);
+
+// The program's environment plus that library preloaded, after any the
+// sanitized run preloads.
+std::string PreloadWith(const std::string& library);
+
+// Whether the program still runs or how it ended, and what it said: for
+// failure messages.
+std::string Fate(Process& program);
+
+// The bottom-left corner of the image, that wide and high.
+Image LowerLeft(const Image& image, int width, int height);
