@@ -89,7 +89,7 @@ void HostileClient::SendSelectionRequest(Window to, Window requestor, unsigned l
     XSync(display_, False);
 }
 
-void HostileClient::SendXdnd(Window to, const char* type, Window source)
+void HostileClient::SendXdnd(Window to, const char* type, Window source, bool typeList)
 {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -97,9 +97,10 @@ void HostileClient::SendXdnd(Window to, const char* type, Window source)
     event.xclient.message_type = Intern(type);
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(source);
-    // XdndEnter: protocol version 5 in the top byte, three types given;
-    // XdndPosition: the pointer at (10, 10) on the root, copy wanted.
-    event.xclient.data.l[1] = 5L << 24;
+    // XdndEnter: protocol version 5 in the top byte, three types given or
+    // more in a list; XdndPosition: the pointer at (10, 10) on the root,
+    // copy wanted.
+    event.xclient.data.l[1] = (5L << 24) | (typeList ? 1 : 0);
     event.xclient.data.l[2] = (10L << 16) | 10;
     event.xclient.data.l[3] = CurrentTime;
     event.xclient.data.l[4] = static_cast<long>(Intern("XdndActionCopy"));
@@ -137,5 +138,11 @@ void HostileClient::TouchProperty(Window window)
     const long value = 1;
     XChangeProperty(display_, window, Intern("_HOSTILE_CLIENT_WAS_HERE"), XA_CARDINAL, 32, PropModeReplace,
         reinterpret_cast<const unsigned char*>(&value), 1);
+    XSync(display_, False);
+}
+
+void HostileClient::Focus(Window window)
+{
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
     XSync(display_, False);
 }

@@ -34,8 +34,9 @@ public:
     // requestor, target and property named by id, so that bogus ones can be
     // passed.
     void SendSelectionRequest(Window to, Window requestor, unsigned long target, unsigned long property);
-    // An Xdnd client message (XdndEnter, XdndPosition...) from that source.
-    void SendXdnd(Window to, const char* type, Window source);
+    // An Xdnd client message (XdndEnter, XdndPosition...) from that source;
+    // an XdndEnter may say that the source lists its types in a property.
+    void SendXdnd(Window to, const char* type, Window source, bool typeList = false);
 
     // The atom of that name, made if need be.
     unsigned long Intern(const char* name);
@@ -44,6 +45,8 @@ public:
     std::pair<std::string, std::string> WmClass(Window window);
     // Moves the pointer across the window, corner to corner, in steps.
     void MovePointerAcross(Window window, int width, int height);
+    // Gives the window the keyboard focus.
+    void Focus(Window window);
     // Sets a property of this client's own on the window.
     void TouchProperty(Window window);
 

@@ -3,6 +3,7 @@
 #include "harness/eventually.h"
 #include "harness/probe.h"
 #include "harness/scene.h"
+#include "program_window.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,7 +23,6 @@ std::unique_ptr<Process> StartFakeWindowManager(const XServer& server, const std
 
 ::testing::AssertionResult WaitForAFrame(XConnection& x, Window window, Image& frame, std::chrono::milliseconds timeout)
 {
-    constexpr Rgb yellow{255, 255, 0};
     const auto shows = [&] {
         frame = x.Capture(window);
         if (std::find(frame.pixels.begin(), frame.pixels.end(), yellow) == frame.pixels.end())
@@ -53,11 +53,11 @@ std::unique_ptr<Process> StartFakeWindowManager(const XServer& server, const std
         int tolerance;
     };
     static const Point points[] = {
-        {"inside the triangle", 0.0, 0.2, {0, 0, 0}, 0},
-        {"a lasting piece of the bottom edge", lastingBottomX, lastingBottomY, {255, 255, 0}, 0},
-        {"apex of the bottom edge's bump", 0.0, -0.961880, {255, 255, 0}, 3},
-        {"apex of the left edge's bump", -0.804145, 0.430940, {255, 0, 255}, 3},
-        {"apex of the right edge's bump", 0.804145, 0.430940, {255, 255, 255}, 3},
+        {"inside the triangle", 0.0, 0.2, black, 0},
+        {"a lasting piece of the bottom edge", lastingBottomX, lastingBottomY, yellow, 0},
+        {"apex of the bottom edge's bump", 0.0, -0.961880, yellow, 3},
+        {"apex of the left edge's bump", -0.804145, 0.430940, magenta, 3},
+        {"apex of the right edge's bump", 0.804145, 0.430940, white, 3},
     };
     const Viewport viewport{frame.width, frame.height};
     for (const Point& point : points) {
@@ -100,4 +100,17 @@ Image LowerLeft(const Image& image, int width, int height)
         for (int x = 0; x < width; ++x)
             corner.pixels.push_back(image.At(x, y));
     return corner;
+}
+
+void ProgramOnItsOwnServer::Start(bool underOpenbox, const Process::Environment& environment)
+{
+    server = std::make_unique<XServer>();
+    if (underOpenbox)
+        windowManager = std::make_unique<WindowManager>(*server);
+    x = std::make_unique<XConnection>(server->Name());
+    Process::Environment changes = environment;
+    changes.emplace("DISPLAY", server->Name());
+    program = StartProgram(changes);
+    ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 10s), noWindow) << "no window: " << Fate(*program);
+    ASSERT_TRUE(WaitForAFrame(*x, window, first)) << Fate(*program);
 }

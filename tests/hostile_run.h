@@ -41,3 +41,18 @@ std::string Fate(Process& program);
 
 // The bottom-left corner of the image, that wide and high.
 Image LowerLeft(const Image& image, int width, int height);
+
+// A fixture's start: a server of its own (openbox on it if asked), the
+// program with those environment changes, its window shown and its first
+// frame drawn and kept.
+class ProgramOnItsOwnServer : public ::testing::Test {
+protected:
+    void Start(bool underOpenbox = false, const Process::Environment& environment = {});
+
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<WindowManager> windowManager;
+    std::unique_ptr<XConnection> x;
+    std::unique_ptr<Process> program;
+    Window window = noWindow;
+    Image first;
+};

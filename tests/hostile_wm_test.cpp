@@ -266,7 +266,6 @@ TEST_P(SizedBeforeTheFirstPaint, FirstFrameIsAlreadyAtTheLowerLeft)
 
     // The picture keeps the size it was made for, at the lower-left; what
     // the window has beyond it is black.
-    constexpr Rgb black{0, 0, 0};
     const int width = std::min(frame.width, reference.width), height = std::min(frame.height, reference.height);
     EXPECT_TRUE(ProbeLowerLeft(frame, LowerLeft(reference, width, height), 1))
         << "the first frame in the " << frame.width << "x" << frame.height << " window, picture made "
