@@ -111,6 +111,8 @@ void ProgramOnItsOwnServer::Start(bool underOpenbox, const Process::Environment&
     Process::Environment changes = environment;
     changes.emplace("DISPLAY", server->Name());
     program = StartProgram(changes);
-    ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 10s), noWindow) << "no window: " << Fate(*program);
+    // A program that has died shows no window: no need to wait the whole time.
+    Eventually([&] { return (window = x->FindWindowOf(program->Pid())) != noWindow || program->Wait(0ms); }, 10s);
+    ASSERT_NE(window, noWindow) << "no window: " << Fate(*program);
     ASSERT_TRUE(WaitForAFrame(*x, window, first)) << Fate(*program);
 }
