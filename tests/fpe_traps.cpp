@@ -4,8 +4,6 @@
 
 #include <cfenv>
 
-#include <fenv.h>
-
 namespace {
 
 // Runs as the library is loaded, before the program's main.

@@ -134,7 +134,7 @@ TEST_P(HugeWindow, IsSaidOnceAndTheFirstSizeDrawsAgain)
     x->Resize(window, GetParam().width, GetParam().height);
     for (int i = 0; i < 3; ++i) {
         x->RequestRepaint(window);
-        ASSERT_FALSE(program->Wait(300ms)) << "after expose " << i + 1 << ": " << Fate(*program);
+        ASSERT_FALSE(program->Wait(std::chrono::milliseconds(300))) << "after expose " << i + 1 << ": " << Fate(*program);
     }
     EXPECT_TRUE(IsOneProgramLine(program->Stderr()));
 
