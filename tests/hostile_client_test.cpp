@@ -18,6 +18,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using ::PrintTo;
+
 // --- Messages the window was never meant to get --------------------------
 
 // Sends the program nothing more, then spoils its picture and asks for it
@@ -134,7 +136,8 @@ TEST_P(HugeWindow, IsSaidOnceAndTheFirstSizeDrawsAgain)
     x->Resize(window, GetParam().width, GetParam().height);
     for (int i = 0; i < 3; ++i) {
         x->RequestRepaint(window);
-        ASSERT_FALSE(program->Wait(std::chrono::milliseconds(300))) << "after expose " << i + 1 << ": " << Fate(*program);
+        ASSERT_FALSE(program->Wait(std::chrono::milliseconds(300)))
+            << "after expose " << i + 1 << ": " << Fate(*program);
     }
     EXPECT_TRUE(IsOneProgramLine(program->Stderr()));
 

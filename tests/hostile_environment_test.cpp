@@ -19,6 +19,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using ::PrintTo;
+
 // --- stderr closed ---------------------------------------------------------
 
 enum class Ending { Closed, ServerDies };
@@ -38,7 +40,7 @@ TEST_P(ClosedStderr, ProgramRunsAndEndsAsItWouldWithIt)
     auto x = std::make_unique<XConnection>(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}}, Process::ErrorOutput::Closed);
     Window window = noWindow;
-    ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 10s), noWindow) << "no window: " << Fate(*program);
+    ASSERT_NE(window = WaitForWindow(*x, *program), noWindow) << "no window: " << Fate(*program);
     EXPECT_EQ(x->Utf8Property(window, "_NET_WM_NAME"), caption);
     x->RequestRepaint(window);
     EXPECT_FALSE(program->Wait(500ms)) << Fate(*program);
@@ -78,7 +80,7 @@ TEST_F(CoreProfileOnly, SaysOnceWhyDrawingIsUnavailableAndRunsOn)
     // immediate mode the drawing uses.
     auto program = StartProgram({{"DISPLAY", server.Name()}, {"MESA_GL_VERSION_OVERRIDE", "3.2FC"}});
     Window window = noWindow;
-    ASSERT_NE(window = x.WaitForWindowOf(program->Pid(), 10s), noWindow) << "no window: " << Fate(*program);
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
     for (int i = 0; i < 3; ++i) {
         x.RequestRepaint(window);
         ASSERT_FALSE(program->Wait(300ms)) << "after repaint request " << i + 1 << ": " << Fate(*program);
@@ -161,7 +163,7 @@ TEST_P(InLocale, BothCaptionsAreTheWholeCaption)
     auto program = StartProgram(
         {{"DISPLAY", server.Name()}, {"LOCPATH", directory}, {"LANG", locale.locale}, {"LC_ALL", locale.locale}});
     Window window = noWindow;
-    ASSERT_NE(window = x.WaitForWindowOf(program->Pid(), 10s), noWindow) << "no window: " << Fate(*program);
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
     EXPECT_EQ(x.WmName(window), caption);
     EXPECT_EQ(x.Utf8Property(window, "_NET_WM_NAME"), caption);
     EXPECT_EQ(program->Stderr(), "");

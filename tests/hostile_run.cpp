@@ -21,6 +21,14 @@ std::unique_ptr<Process> StartFakeWindowManager(const XServer& server, const std
     return wm;
 }
 
+Window WaitForWindow(XConnection& x, Process& program)
+{
+    // A program that has ended shows no window: no need to wait the whole time.
+    Window window = noWindow;
+    Eventually([&] { return (window = x.FindWindowOf(program.Pid())) != noWindow || program.Wait(0ms); }, 10s);
+    return window;
+}
+
 ::testing::AssertionResult WaitForAFrame(XConnection& x, Window window, Image& frame, std::chrono::milliseconds timeout)
 {
     const auto shows = [&] {
@@ -111,8 +119,6 @@ void ProgramOnItsOwnServer::Start(bool underOpenbox, const Process::Environment&
     Process::Environment changes = environment;
     changes.emplace("DISPLAY", server->Name());
     program = StartProgram(changes);
-    // A program that has died shows no window: no need to wait the whole time.
-    Eventually([&] { return (window = x->FindWindowOf(program->Pid())) != noWindow || program->Wait(0ms); }, 10s);
-    ASSERT_NE(window, noWindow) << "no window: " << Fate(*program);
+    ASSERT_NE(window = WaitForWindow(*x, *program), noWindow) << "no window: " << Fate(*program);
     ASSERT_TRUE(WaitForAFrame(*x, window, first)) << Fate(*program);
 }

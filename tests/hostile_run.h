@@ -10,12 +10,17 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 // Starts the tests' own window manager (see fake_wm.cpp) with those
 // arguments, and waits until it has taken the screen.
 std::unique_ptr<Process> StartFakeWindowManager(const XServer& server, const std::vector<std::string>& arguments);
+
+// Waits up to 10 s for the program's window to become viewable; noWindow
+// if it has not, or the program has ended.
+Window WaitForWindow(XConnection& x, Process& program);
 
 // Waits for the window to show a frame: something yellow, the same in two
 // captures in a row; the frame is kept.
@@ -56,3 +61,9 @@ protected:
     Window window = noWindow;
     Image first;
 };
+
+// A row of a table of cases prints as its name in GoogleTest's messages;
+// each test file's namespace brings it in with `using ::PrintTo;`.
+template <class Case>
+requires requires(const Case& row) { row.name; }
+void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }

@@ -17,6 +17,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using ::PrintTo;
+
 const Rect designedClientArea{425, 140, 555, 555};
 
 // --- A window manager's check left behind on the root ---------------------
@@ -69,7 +71,7 @@ TEST_P(StaleWindowManagerCheck, OpensAsOnABareServerAndLeavesTheRootAlone)
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}});
     Window window = noWindow;
-    ASSERT_NE(window = x.WaitForWindowOf(program->Pid(), 10s), noWindow) << "no window: " << Fate(*program);
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
     EXPECT_EQ(x.ClientArea(window), designedClientArea);
     Image frame;
     ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
@@ -121,7 +123,7 @@ TEST(FrozenWindowManager, ProgramSleepsUntilItWakesThenShowsItsWindow)
 
     kill(openbox.Pid(), SIGCONT);
     Window window = noWindow;
-    ASSERT_NE(window = x.WaitForWindowOf(program->Pid(), 10s), noWindow) << "no window shown: " << Fate(*program);
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
     EXPECT_TRUE(Eventually([&] { return x.WmState(window) == 1; }, 10s)) << "openbox did not take the window on";
     Image frame;
     EXPECT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
@@ -155,7 +157,7 @@ TEST_P(SilentWindowManager, WaitIsBoundedAndSleepsThenTheWindowShows)
     }
 
     Window window = noWindow;
-    ASSERT_NE(window = x.WaitForWindowOf(program->Pid(), 10s), noWindow) << "no window shown: " << Fate(*program);
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
     Image frame;
     ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
     EXPECT_TRUE(ShowsTheConstruction(frame));
@@ -187,7 +189,7 @@ TEST_P(NonsenseFrameExtents, AreTakenAsNoFrame)
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}});
     Window window = noWindow;
-    ASSERT_NE(window = x.WaitForWindowOf(program->Pid(), 10s), noWindow) << "no window: " << Fate(*program);
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
     EXPECT_EQ(x.ClientArea(window), designedClientArea);
     Image frame;
     ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
@@ -228,7 +230,7 @@ protected:
         XConnection x(server.Name());
         auto program = StartProgram({{"DISPLAY", server.Name()}});
         Image frame;
-        const Window window = x.WaitForWindowOf(program->Pid(), 10s);
+        const Window window = WaitForWindow(x, *program);
         EXPECT_NE(window, noWindow) << "no window for the reference: " << Fate(*program);
         if (window != noWindow) {
             EXPECT_TRUE(WaitForAFrame(x, window, frame)) << "for the reference: " << Fate(*program);
@@ -254,7 +256,7 @@ TEST_P(SizedBeforeTheFirstPaint, FirstFrameIsAlreadyAtTheLowerLeft)
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}});
     Window window = noWindow;
-    ASSERT_NE(window = x.WaitForWindowOf(program->Pid(), 10s), noWindow) << "no window: " << Fate(*program);
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
     Image frame;
     ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
     if (tiled) {
