@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using ::PrintTo;
+using ::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest's printer finds it
 
 // --- Messages the window was never meant to get --------------------------
 

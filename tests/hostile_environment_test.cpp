@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using ::PrintTo;
+using ::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest's printer finds it
 
 // --- stderr closed ---------------------------------------------------------
 

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using ::PrintTo;
+using ::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest's printer finds it
 
 const Rect designedClientArea{425, 140, 555, 555};
 
