@@ -50,7 +50,8 @@ std::string ReadFile(const std::string& path)
 
 }  // namespace
 
-Process::Process(const std::vector<std::string>& argv, const Environment& changes, const std::vector<int>& inheritedFds)
+Process::Process(const std::vector<std::string>& argv, const Environment& changes, const std::vector<int>& inheritedFds,
+    ErrorOutput stderrFate)
 {
     char pattern[] = "/tmp/process-XXXXXX";
     if (!mkdtemp(pattern))
@@ -61,7 +62,11 @@ Process::Process(const std::vector<std::string>& argv, const Environment& change
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, (directory_ + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (directory_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (stderrFate == ErrorOutput::Closed)
+        posix_spawn_file_actions_addclose(&actions, 2);
+    else
+        posix_spawn_file_actions_addopen(
+            &actions, 2, (directory_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     // Descriptors the child is to keep are passed on under their own numbers.
     for (int fd : inheritedFds)
         posix_spawn_file_actions_adddup2(&actions, fd, fd);

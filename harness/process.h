@@ -15,8 +15,11 @@ public:
     // Environment changes: a value sets the variable, nullopt removes it.
     using Environment = std::map<std::string, std::optional<std::string>>;
 
+    // Whether the child's stderr is kept in a file, or closed as by `2>&-`.
+    enum class ErrorOutput { Kept, Closed };
+
     explicit Process(const std::vector<std::string>& argv, const Environment& changes = {},
-        const std::vector<int>& inheritedFds = {});
+        const std::vector<int>& inheritedFds = {}, ErrorOutput stderrFate = ErrorOutput::Kept);
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;

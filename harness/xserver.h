@@ -11,7 +11,8 @@ class XServer {
 public:
     enum class Glx { On, Off };
 
-    explicit XServer(Glx glx = Glx::On);
+    // The screen's size as Xvfb takes it, "WIDTHxHEIGHTxDEPTH".
+    explicit XServer(Glx glx = Glx::On, const std::string& screen = "1280x1024x24");
 
     // The display name, ":N".
     const std::string& Name() const { return name_; }
@@ -30,6 +31,7 @@ public:
     ~WindowManager();
     // The window manager dies at once, as in a crash.
     void Kill() { process_->Kill(); }
+    pid_t Pid() const { return process_->Pid(); }
 
 private:
     std::string configHome_;

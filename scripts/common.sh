@@ -22,10 +22,10 @@ need_packages() {
 build_packages=(g++ cmake make pkg-config libx11-dev libgl-dev libgl1-mesa-dri libglx-mesa0)
 # An X server, window manager and fonts of our own where there is no display.
 headless_packages=(xvfb openbox fonts-dejavu-core libpng-dev)
-# GoogleTest, valgrind, Google Benchmark, the analysers, and what checking the
+# GoogleTest, the locales' sources (for localedef), valgrind, Google Benchmark, the analysers, and what checking the
 # desktop entry and building the Debian package take (dpkg-shlibdeps, file).
 # clang, to build and test with a second compiler.
-test_packages=(googletest libgtest-dev valgrind libbenchmark-dev clang-tidy clang-format cppcheck desktop-file-utils dpkg-dev
+test_packages=(googletest locales libgtest-dev valgrind libbenchmark-dev clang-tidy clang-format cppcheck desktop-file-utils dpkg-dev
     file clang)
 
 # Configures and builds in the given directory, with any extra CMake options.

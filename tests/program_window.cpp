@@ -8,7 +8,7 @@
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<Process> StartProgram(const Process::Environment& environment)
+std::unique_ptr<Process> StartProgram(const Process::Environment& environment, Process::ErrorOutput stderrFate)
 {
     Process::Environment changes = environment;
     changes.emplace("LIBGL_ALWAYS_SOFTWARE", "1");
@@ -16,7 +16,7 @@ std::unique_ptr<Process> StartProgram(const Process::Environment& environment)
     // leak check, so that leaks inside the driver are reported by its name.
     if (const char* preload = std::getenv("PROGRAM_LD_PRELOAD"))
         changes.emplace("LD_PRELOAD", preload);
-    return std::make_unique<Process>(std::vector<std::string>{PROGRAM_PATH}, changes);
+    return std::make_unique<Process>(std::vector<std::string>{PROGRAM_PATH}, changes, std::vector<int>{}, stderrFate);
 }
 
 int LineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }

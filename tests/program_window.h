@@ -16,7 +16,8 @@
 inline const std::string caption = "Фрактал - дописал (Снежинка Коха)";
 constexpr Rgb black{0, 0, 0}, yellow{255, 255, 0}, magenta{255, 0, 255}, white{255, 255, 255};
 
-std::unique_ptr<Process> StartProgram(const Process::Environment& environment);
+std::unique_ptr<Process> StartProgram(
+    const Process::Environment& environment, Process::ErrorOutput stderrFate = Process::ErrorOutput::Kept);
 
 int LineCount(const std::string& text);
 

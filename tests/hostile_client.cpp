@@ -1,0 +1,148 @@
+#include "hostile_client.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <stdexcept>
+
+namespace {
+
+// The program's window may go under this client; an X error must not end
+// the test run.
+int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+
+}  // namespace
+
+HostileClient::HostileClient(const std::string& display) : display_(XOpenDisplay(display.c_str()))
+{
+    if (!display_)
+        throw std::runtime_error("cannot open display " + display);
+    XSetErrorHandler(IgnoreError);
+}
+
+HostileClient::~HostileClient() { XCloseDisplay(display_); }
+
+unsigned long HostileClient::Intern(const char* name) { return XInternAtom(display_, name, False); }
+
+Window HostileClient::CreateWindow()
+{
+    const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XSync(display_, False);
+    return window;
+}
+
+void HostileClient::DestroyWindow(Window window)
+{
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+}
+
+void HostileClient::SetSupportingWmCheck(Window value)
+{
+    const auto id = static_cast<long>(value);
+    XChangeProperty(display_, DefaultRootWindow(display_), Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32,
+        PropModeReplace, reinterpret_cast<const unsigned char*>(&id), 1);
+    XSync(display_, False);
+}
+
+std::optional<std::vector<unsigned long>> HostileClient::SupportingWmCheck()
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, DefaultRootWindow(display_), Intern("_NET_SUPPORTING_WM_CHECK"), 0, 1024, False,
+            AnyPropertyType, &type, &format, &count, &remaining, &data) != Success ||
+        type == None) {
+        if (data)
+            XFree(data);
+        return std::nullopt;
+    }
+    std::vector<unsigned long> value{type, static_cast<unsigned long>(format)};
+    // Xlib hands 32-bit items back as longs, 16-bit ones as shorts.
+    for (unsigned long i = 0; i < count; ++i) {
+        if (format == 32)
+            value.push_back(reinterpret_cast<const unsigned long*>(data)[i]);
+        else if (format == 16)
+            value.push_back(reinterpret_cast<const unsigned short*>(data)[i]);
+        else
+            value.push_back(data[i]);
+    }
+    XFree(data);
+    return value;
+}
+
+Window HostileClient::SelectionOwner(const char* selection) { return XGetSelectionOwner(display_, Intern(selection)); }
+
+void HostileClient::SendSelectionRequest(Window to, Window requestor, unsigned long target, unsigned long property)
+{
+    XEvent event{};
+    event.xselectionrequest.type = SelectionRequest;
+    event.xselectionrequest.owner = to;
+    event.xselectionrequest.requestor = requestor;
+    event.xselectionrequest.selection = Intern("CLIPBOARD");
+    event.xselectionrequest.target = target;
+    event.xselectionrequest.property = property;
+    event.xselectionrequest.time = CurrentTime;
+    XSendEvent(display_, to, False, NoEventMask, &event);
+    XSync(display_, False);
+}
+
+void HostileClient::SendXdnd(Window to, const char* type, Window source, bool typeList)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = to;
+    event.xclient.message_type = Intern(type);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(source);
+    // XdndEnter: protocol version 5 in the top byte, three types given or
+    // more in a list; XdndPosition: the pointer at (10, 10) on the root,
+    // copy wanted.
+    event.xclient.data.l[1] = (5L << 24) | (typeList ? 1 : 0);
+    event.xclient.data.l[2] = (10L << 16) | 10;
+    event.xclient.data.l[3] = CurrentTime;
+    event.xclient.data.l[4] = static_cast<long>(Intern("XdndActionCopy"));
+    if (std::string(type) == "XdndEnter") {
+        event.xclient.data.l[2] = static_cast<long>(Intern("UTF8_STRING"));
+        event.xclient.data.l[3] = static_cast<long>(Intern("text/plain"));
+        event.xclient.data.l[4] = static_cast<long>(Intern("text/uri-list"));
+    }
+    XSendEvent(display_, to, False, NoEventMask, &event);
+    XSync(display_, False);
+}
+
+std::pair<std::string, std::string> HostileClient::WmClass(Window window)
+{
+    XClassHint hint{};
+    if (!XGetClassHint(display_, window, &hint))
+        return {};
+    std::pair<std::string, std::string> names{hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : ""};
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return names;
+}
+
+void HostileClient::MovePointerAcross(Window window, int width, int height)
+{
+    constexpr int steps = 50;
+    for (int i = 0; i <= steps; ++i) {
+        XWarpPointer(display_, None, window, 0, 0, 0, 0, width * i / steps, height * i / steps);
+        XSync(display_, False);
+    }
+}
+
+void HostileClient::TouchProperty(Window window)
+{
+    const long value = 1;
+    XChangeProperty(display_, window, Intern("_HOSTILE_CLIENT_WAS_HERE"), XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(&value), 1);
+    XSync(display_, False);
+}
+
+void HostileClient::Focus(Window window)
+{
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+}

@@ -1,0 +1,55 @@
+// Another X client, doing to the program's window what no well-behaved
+// client or window manager would: stray selection and drag-and-drop
+// messages, destroying the window, stale window manager checks. It has its
+// own connection to the server.
+#pragma once
+
+#include "harness/xwindow.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class HostileClient {
+public:
+    explicit HostileClient(const std::string& display);
+    ~HostileClient();
+    HostileClient(const HostileClient&) = delete;
+    HostileClient& operator=(const HostileClient&) = delete;
+
+    // A 1x1 window of this client's own, never mapped.
+    Window CreateWindow();
+    void DestroyWindow(Window window);
+
+    // The root's _NET_SUPPORTING_WM_CHECK: set to that window id, and read
+    // back as its type, format and items (nullopt when it is not there).
+    void SetSupportingWmCheck(Window value);
+    std::optional<std::vector<unsigned long>> SupportingWmCheck();
+
+    // The owner of a selection (as WM_S0), or noWindow.
+    Window SelectionOwner(const char* selection);
+
+    // A SelectionRequest sent to the window as if it owned CLIPBOARD: the
+    // requestor, target and property named by id, so that bogus ones can be
+    // passed.
+    void SendSelectionRequest(Window to, Window requestor, unsigned long target, unsigned long property);
+    // An Xdnd client message (XdndEnter, XdndPosition...) from that source;
+    // an XdndEnter may say that the source lists its types in a property.
+    void SendXdnd(Window to, const char* type, Window source, bool typeList = false);
+
+    // The atom of that name, made if need be.
+    unsigned long Intern(const char* name);
+
+    // WM_CLASS: instance and class.
+    std::pair<std::string, std::string> WmClass(Window window);
+    // Moves the pointer across the window, corner to corner, in steps.
+    void MovePointerAcross(Window window, int width, int height);
+    // Gives the window the keyboard focus.
+    void Focus(Window window);
+    // Sets a property of this client's own on the window.
+    void TouchProperty(Window window);
+
+private:
+    _XDisplay* display_;
+};

@@ -1,0 +1,239 @@
+// Other clients doing to the program's window what they should not: stray
+// selection requests and drag-and-drop messages, destroying it, sizing it
+// beyond what can be drawn; and what the program must not do unasked:
+// repaint, or wake up while idle. Each case starts its own X server.
+
+#include "harness/eventually.h"
+#include "hostile_client.h"
+#include "hostile_run.h"
+#include "program_window.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using ::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest's printer finds it
+
+// --- Messages the window was never meant to get --------------------------
+
+// Sends the program nothing more, then spoils its picture and asks for it
+// again: a program that came through shows it as before.
+::testing::AssertionResult KeepsDrawing(XConnection& x, Window window, const Image& first, Process& program)
+{
+    if (program.Wait(500ms))
+        return ::testing::AssertionFailure() << "the program ended: " << Fate(program);
+    x.Scribble(window);
+    x.RequestRepaint(window);
+    return ShowsTheFrameAgain(x, window, first) << "; " << Fate(program);
+}
+
+struct SelectionCase {
+    const char* name;
+    const char* target;  // nullptr: an atom id the server never handed out
+    bool bogusProperty;
+    bool requestorGone;
+};
+
+class StraySelectionRequest : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(StraySelectionRequest, IsIgnoredAndTheProgramKeepsDrawing)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const SelectionCase& request = GetParam();
+    HostileClient hostile(server->Name());
+    const Window requestor = hostile.CreateWindow();
+    if (request.requestorGone)
+        hostile.DestroyWindow(requestor);
+    // Atom ids far beyond any the server has handed out.
+    const unsigned long target = request.target ? hostile.Intern(request.target) : 0x1fffff00UL;
+    const unsigned long property = request.bogusProperty ? 0x1fffff01UL : hostile.Intern("HOSTILE_SELECTION");
+    hostile.SendSelectionRequest(window, requestor, target, property);
+    EXPECT_TRUE(KeepsDrawing(*x, window, first, *program));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, StraySelectionRequest,
+    ::testing::Values(SelectionCase{"ForUtf8String", "UTF8_STRING", false, false},
+        SelectionCase{"ForString", "STRING", false, false},
+        SelectionCase{"ForTargetsFromAGoneWindow", "TARGETS", false, true},
+        SelectionCase{"ForTargetsIntoABogusProperty", "TARGETS", true, false},
+        SelectionCase{"ForUtf8StringFromAGoneWindow", "UTF8_STRING", false, true},
+        SelectionCase{"ForABogusTarget", nullptr, true, false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct DragCase {
+    const char* name;
+    std::vector<const char*> messages;
+    bool typeList;  // XdndEnter says the source lists its types in a property
+};
+
+class StrayDragAndDrop : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(StrayDragAndDrop, FromAGoneSourceIsIgnoredAndTheProgramKeepsDrawing)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HostileClient hostile(server->Name());
+    const Window source = hostile.CreateWindow();
+    hostile.DestroyWindow(source);
+    for (const char* message : GetParam().messages)
+        hostile.SendXdnd(window, message, source, GetParam().typeList);
+    EXPECT_TRUE(KeepsDrawing(*x, window, first, *program));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, StrayDragAndDrop,
+    ::testing::Values(DragCase{"EnterWithATypeList", {"XdndEnter"}, true},
+        DragCase{"EnterThenPosition", {"XdndEnter", "XdndPosition"}, false},
+        DragCase{"EnterThenDrop", {"XdndEnter", "XdndDrop"}, false},
+        DragCase{"PositionAlone", {"XdndPosition"}, false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- The window destroyed by another client -------------------------------
+
+struct DestroyCase {
+    const char* name;
+    int repaintsBefore;
+};
+
+class DestroyedWindow : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<DestroyCase> {};
+
+TEST_P(DestroyedWindow, EndsTheProgramWithOneLineAndStatusOne)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HostileClient hostile(server->Name());
+    x->RequestRepaints(window, GetParam().repaintsBefore);
+    hostile.DestroyWindow(window);
+    const auto status = program->Wait(5s);
+    ASSERT_TRUE(status) << "still running 5 s after its window was destroyed; stderr: " << program->Stderr();
+    EXPECT_EQ(DescribeStatus(*status), "exit 1");
+    EXPECT_TRUE(IsOneProgramLine(program->Stderr()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, DestroyedWindow,
+    ::testing::Values(DestroyCase{"WhileIdle", 0}, DestroyCase{"AmidRepaints", 200}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- Sized beyond what can be drawn ---------------------------------------
+
+struct HugeCase {
+    const char* name;
+    int width, height;
+};
+
+class HugeWindow : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<HugeCase> {};
+
+TEST_P(HugeWindow, IsSaidOnceAndTheFirstSizeDrawsAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // No window manager: the other client's resize goes straight through,
+    // and the server exposes the window at its new size.
+    x->Resize(window, GetParam().width, GetParam().height);
+    for (int i = 0; i < 3; ++i) {
+        x->RequestRepaint(window);
+        ASSERT_FALSE(program->Wait(std::chrono::milliseconds(300)))
+            << "after expose " << i + 1 << ": " << Fate(*program);
+    }
+    EXPECT_TRUE(IsOneProgramLine(program->Stderr()));
+
+    x->Resize(window, first.width, first.height);
+    x->Scribble(window);
+    x->RequestRepaint(window);
+    EXPECT_TRUE(ShowsTheFrameAgain(*x, window, first)) << Fate(*program);
+    EXPECT_TRUE(IsOneProgramLine(program->Stderr())) << "once back at the first size";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HugeWindow,
+    ::testing::Values(HugeCase{"LargestWindow", 32767, 32767}, HugeCase{"JustPastTheLimit", 32705, 32705}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- What the window tells the desktop ------------------------------------
+
+class WindowClass : public ProgramOnItsOwnServer {};
+
+TEST_F(WindowClass, IsTheDesktopEntrysStartupWmClass)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HostileClient other(server->Name());
+    EXPECT_EQ(other.WmClass(window), (std::pair<std::string, std::string>{"koch-snowflake", "koch-snowflake"}));
+}
+
+// --- Painting only when asked ---------------------------------------------
+
+enum class Nudge { PointerMotion, PropertyChange, Focus };
+
+struct NudgeCase {
+    const char* name;
+    Nudge nudge;
+};
+
+class UnaskedRepaint : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<NudgeCase> {};
+
+TEST_P(UnaskedRepaint, NeverComesWithoutAnExpose)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HostileClient other(server->Name());
+    x->Scribble(window);
+    const Image scribbled = x->Capture(window);
+    switch (GetParam().nudge) {
+    case Nudge::PointerMotion:
+        other.MovePointerAcross(window, first.width, first.height);
+        break;
+    case Nudge::PropertyChange:
+        other.TouchProperty(window);
+        break;
+    case Nudge::Focus:
+        other.Focus(window);
+        break;
+    }
+    // A repaint the events brought would have come by now; none may.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(ProbeUniform(x->Capture(window), {0, 0, first.width, first.height}, scribbled.At(0, 0)))
+        << "the scribble was painted over";
+    // The program was reading its events all along: an expose is answered.
+    x->RequestRepaint(window);
+    EXPECT_TRUE(ShowsTheFrameAgain(*x, window, first)) << Fate(*program);
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Nudges, UnaskedRepaint,
+    ::testing::Values(NudgeCase{"PointerMotion", Nudge::PointerMotion},
+        NudgeCase{"PropertyChange", Nudge::PropertyChange}, NudgeCase{"FocusChange", Nudge::Focus}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- No wake-ups while idle -----------------------------------------------
+
+// How often the process's main thread has given up the CPU of its own accord.
+long VoluntarySwitches(pid_t pid)
+{
+    const std::string id = std::to_string(pid);
+    std::ifstream in("/proc/" + id + "/task/" + id + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(24));
+    return -1;
+}
+
+class IdleProgram : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<WindowManagerKind> {};
+
+TEST_P(IdleProgram, MainThreadNeverWakesUp)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam() == WindowManagerKind::Openbox));
+    std::this_thread::sleep_for(300ms);
+    const long before = VoluntarySwitches(program->Pid());
+    ASSERT_GE(before, 0) << "no reading of the main thread";
+    std::this_thread::sleep_for(2s);
+    // A timer, or a poll with a timeout, wakes the thread and puts it back
+    // to sleep: one more voluntary switch each time.
+    EXPECT_EQ(VoluntarySwitches(program->Pid()) - before, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, IdleProgram, ::testing::Values(WindowManagerKind::None, WindowManagerKind::Openbox), Name);
+
+}  // namespace

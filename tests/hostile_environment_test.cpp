@@ -1,0 +1,222 @@
+// The program started in unkind surroundings: stderr closed, no GL but a
+// core profile, the X server dying as it starts, eight-bit Cyrillic
+// locales, a DISPLAY full of control characters, floating-point traps
+// turned on before main. Each case starts its own X server where it needs
+// one.
+
+#include "harness/eventually.h"
+#include "hostile_client.h"
+#include "hostile_run.h"
+#include "program_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using ::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest's printer finds it
+
+// --- stderr closed ---------------------------------------------------------
+
+enum class Ending { Closed, ServerDies };
+
+struct ClosedStderrCase {
+    const char* name;
+    XServer::Glx glx;
+    Ending ending;
+};
+
+class ClosedStderr : public ::testing::TestWithParam<ClosedStderrCase> {};
+
+TEST_P(ClosedStderr, ProgramRunsAndEndsAsItWouldWithIt)
+{
+    const ClosedStderrCase& run = GetParam();
+    XServer server(run.glx);
+    auto x = std::make_unique<XConnection>(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}}, Process::ErrorOutput::Closed);
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(*x, *program), noWindow) << "no window: " << Fate(*program);
+    EXPECT_EQ(x->Utf8Property(window, "_NET_WM_NAME"), caption);
+    x->RequestRepaint(window);
+    EXPECT_FALSE(program->Wait(500ms)) << Fate(*program);
+
+    std::optional<int> status;
+    if (run.ending == Ending::Closed) {
+        x->SendDeleteWindow(window);
+        status = program->Wait(10s);
+        ASSERT_TRUE(status) << "still running 10 s after the close";
+        EXPECT_EQ(DescribeStatus(*status), "exit 0");
+    } else {
+        x.reset();  // the test's own connection would die with the server
+        server.Kill();
+        status = program->Wait(10s);
+        ASSERT_TRUE(status) << "still running 10 s after the X server died";
+        // Not SIGPIPE: the line it would say goes nowhere.
+        EXPECT_EQ(DescribeStatus(*status), "exit 1");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ClosedStderr,
+    ::testing::Values(ClosedStderrCase{"WithoutGlxClosedByTheUser", XServer::Glx::Off, Ending::Closed},
+        ClosedStderrCase{"WithoutGlxServerDies", XServer::Glx::Off, Ending::ServerDies},
+        ClosedStderrCase{"WithGlxClosedByTheUser", XServer::Glx::On, Ending::Closed},
+        ClosedStderrCase{"WithGlxServerDies", XServer::Glx::On, Ending::ServerDies}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- Only a core-profile context ------------------------------------------
+
+class CoreProfileOnly : public ::testing::Test {};
+
+TEST_F(CoreProfileOnly, SaysOnceWhyDrawingIsUnavailableAndRunsOn)
+{
+    XServer server;
+    XConnection x(server.Name());
+    // Mesa then hands out only forward-compatible 3.2 contexts, without the
+    // immediate mode the drawing uses.
+    auto program = StartProgram({{"DISPLAY", server.Name()}, {"MESA_GL_VERSION_OVERRIDE", "3.2FC"}});
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
+    for (int i = 0; i < 3; ++i) {
+        x.RequestRepaint(window);
+        ASSERT_FALSE(program->Wait(300ms)) << "after repaint request " << i + 1 << ": " << Fate(*program);
+    }
+    x.SendDeleteWindow(window);
+    const auto status = program->Wait(10s);
+    ASSERT_TRUE(status) << "still running 10 s after the close";
+    EXPECT_EQ(DescribeStatus(*status), "exit 0");
+    const std::string error = program->Stderr();
+    EXPECT_TRUE(IsOneProgramLine(error));
+    const std::string said = "drawing is unavailable: ";
+    const auto at = error.find(said);
+    ASSERT_NE(at, std::string::npos) << error;
+    EXPECT_GT(error.size(), at + said.size() + 1) << "the line should say why: " << error;
+}
+
+// --- The X server dying as the program starts ------------------------------
+
+class ServerDiesDuringStartUp : public ::testing::TestWithParam<int> {};
+
+TEST_P(ServerDiesDuringStartUp, ProgramExitsWithStatusOneAndAtMostOneLine)
+{
+    XServer server;
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
+    server.Kill();
+    const auto status = program->Wait(10s);
+    ASSERT_TRUE(status) << "still running 10 s after the X server died";
+    EXPECT_EQ(DescribeStatus(*status), "exit 1") << "stderr: " << program->Stderr();
+    const std::string error = program->Stderr();
+    if (!error.empty()) {
+        EXPECT_TRUE(IsOneProgramLine(error));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, ServerDiesDuringStartUp, ::testing::Range(0, 125, 5),
+    [](const auto& test) { return "After" + std::to_string(test.param) + "ms"; });
+
+// --- Locales ---------------------------------------------------------------
+
+struct LocaleCase {
+    const char* name;
+    const char* locale;
+    const char* charmap;  // nullptr: a locale the C library has built in
+};
+
+class InLocale : public ::testing::TestWithParam<LocaleCase> {
+protected:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        if (!directory.empty())
+            std::filesystem::remove_all(directory, ignored);
+    }
+
+    // Compiles the row's Russian locale into a directory of the test's own.
+    void CompileLocale()
+    {
+        char pattern[] = "/tmp/locales-XXXXXX";
+        ASSERT_TRUE(mkdtemp(pattern));
+        directory = pattern;
+        const char* charmap = GetParam().charmap;
+        if (!charmap)
+            return;
+        Process localedef({"localedef", "-i", "ru_RU", "-f", charmap, directory + "/" + GetParam().locale});
+        const auto status = localedef.Wait(60s);
+        ASSERT_TRUE(status && DescribeStatus(*status) == "exit 0")
+            << "localedef for " << charmap << ": " << localedef.Stderr();
+    }
+
+    std::string directory;
+};
+
+TEST_P(InLocale, BothCaptionsAreTheWholeCaption)
+{
+    ASSERT_NO_FATAL_FAILURE(CompileLocale());
+    const LocaleCase& locale = GetParam();
+    XServer server;
+    XConnection x(server.Name());
+    auto program = StartProgram(
+        {{"DISPLAY", server.Name()}, {"LOCPATH", directory}, {"LANG", locale.locale}, {"LC_ALL", locale.locale}});
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
+    EXPECT_EQ(x.WmName(window), caption);
+    EXPECT_EQ(x.Utf8Property(window, "_NET_WM_NAME"), caption);
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, InLocale,
+    ::testing::Values(LocaleCase{"C", "C", nullptr}, LocaleCase{"CUtf8", "C.UTF-8", nullptr},
+        LocaleCase{"RussianUtf8", "ru_RU.UTF-8", "UTF-8"}, LocaleCase{"RussianKoi8R", "ru_RU.KOI8-R", "KOI8-R"},
+        LocaleCase{"RussianCp1251", "ru_RU.CP1251", "CP1251"},
+        LocaleCase{"RussianIso8859_5", "ru_RU.ISO-8859-5", "ISO-8859-5"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- A DISPLAY that would forge lines or colour the terminal ---------------
+
+struct DisplayCase {
+    const char* name;
+    const char* display;
+    const char* escaped;  // how the control character must be written
+};
+
+class ControlCharactersInDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(ControlCharactersInDisplay, AreWrittenEscapedInTheOneLine)
+{
+    auto program = StartProgram({{"DISPLAY", GetParam().display}});
+    const auto status = program->Wait(10s);
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_EQ(DescribeStatus(*status), "exit 1");
+    const std::string error = program->Stderr();
+    EXPECT_TRUE(IsOneProgramLine(error));
+    EXPECT_NE(error.find(GetParam().escaped), std::string::npos) << error;
+    const auto raw =
+        std::find_if(error.begin(), error.end() - 1, [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+    EXPECT_TRUE(raw == error.end() - 1) << "a raw control character at " << raw - error.begin() << ": " << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, ControlCharactersInDisplay,
+    ::testing::Values(DisplayCase{"Newline", ":65001\nkoch-snowflake: forged", "\\n"},
+        DisplayCase{"Escape", ":65001\x1b[31m", "\\x1b"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- Floating-point traps on before main ------------------------------------
+
+class TrapsOnBeforeMain : public ProgramOnItsOwnServer {};
+
+TEST_F(TrapsOnBeforeMain, FirstFrameIsStillDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false, {{"LD_PRELOAD", PreloadWith(FPE_TRAPS_PATH)}}));
+    EXPECT_TRUE(ShowsTheConstruction(first));
+    x->Scribble(window);
+    x->RequestRepaint(window);
+    EXPECT_TRUE(ShowsTheFrameAgain(*x, window, first)) << Fate(*program);
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include "hostile_run.h"
+
+#include "harness/eventually.h"
+#include "harness/probe.h"
+#include "harness/scene.h"
+#include "program_window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+std::unique_ptr<Process> StartFakeWindowManager(const XServer& server, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{FAKE_WM_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    auto wm = std::make_unique<Process>(argv, Process::Environment{{"DISPLAY", server.Name()}});
+    if (!Eventually([&] { return wm->Stdout() == "ready\n"; }, 10s))
+        throw std::runtime_error("the fake window manager did not start: " + wm->Stderr());
+    return wm;
+}
+
+Window WaitForWindow(XConnection& x, Process& program)
+{
+    // A program that has ended shows no window: no need to wait the whole time.
+    Window window = noWindow;
+    Eventually([&] { return (window = x.FindWindowOf(program.Pid())) != noWindow || program.Wait(0ms); }, 10s);
+    return window;
+}
+
+::testing::AssertionResult WaitForAFrame(XConnection& x, Window window, Image& frame, std::chrono::milliseconds timeout)
+{
+    const auto shows = [&] {
+        frame = x.Capture(window);
+        if (std::find(frame.pixels.begin(), frame.pixels.end(), yellow) == frame.pixels.end())
+            return false;
+        std::this_thread::sleep_for(50ms);
+        return x.Capture(window) == frame;
+    };
+    if (Eventually(shows, timeout))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window showed no frame (" << frame.width << "x" << frame.height
+                                         << " captured)";
+}
+
+::testing::AssertionResult ShowsTheFrameAgain(XConnection& x, Window window, const Image& expected)
+{
+    Image image;
+    if (Eventually([&] { return (image = x.Capture(window)) == expected; }, 10s))
+        return ::testing::AssertionSuccess();
+    return ProbeLowerLeft(image, expected, 0) << " (" << image.width << "x" << image.height << " window)";
+}
+
+::testing::AssertionResult ShowsTheConstruction(const Image& frame)
+{
+    struct Point {
+        const char* what;
+        double x, y;
+        Rgb colour;
+        int tolerance;
+    };
+    static const Point points[] = {
+        {"inside the triangle", 0.0, 0.2, black, 0},
+        {"a lasting piece of the bottom edge", lastingBottomX, lastingBottomY, yellow, 0},
+        {"apex of the bottom edge's bump", 0.0, -0.961880, yellow, 3},
+        {"apex of the left edge's bump", -0.804145, 0.430940, magenta, 3},
+        {"apex of the right edge's bump", 0.804145, 0.430940, white, 3},
+    };
+    const Viewport viewport{frame.width, frame.height};
+    for (const Point& point : points) {
+        auto probe =
+            ProbePixel(frame, PixelAt(frame.height, viewport, point.x, point.y), point.colour, point.tolerance);
+        if (!probe)
+            return probe << " (" << point.what << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult IsOneProgramLine(const std::string& error)
+{
+    const auto lines = std::count(error.begin(), error.end(), '\n');
+    if (lines != 1 || error.back() != '\n')
+        return ::testing::AssertionFailure() << lines << " lines on stderr, not one: \"" << error << '"';
+    if (error.rfind("koch-snowflake: ", 0) != 0)
+        return ::testing::AssertionFailure() << "the line does not start \"koch-snowflake: \": " << error;
+    return ::testing::AssertionSuccess() << error;
+}
+
+std::string PreloadWith(const std::string& library)
+{
+    const char* preload = std::getenv("PROGRAM_LD_PRELOAD");
+    return preload && *preload ? std::string(preload) + ":" + library : library;
+}
+
+std::string Fate(Process& program)
+{
+    const auto status = program.Wait(0ms);
+    return (status ? DescribeStatus(*status) : std::string("still running")) + "; stderr: \"" + program.Stderr() + '"';
+}
+
+Image LowerLeft(const Image& image, int width, int height)
+{
+    Image corner;
+    corner.width = width;
+    corner.height = height;
+    for (int y = image.height - height; y < image.height; ++y)
+        for (int x = 0; x < width; ++x)
+            corner.pixels.push_back(image.At(x, y));
+    return corner;
+}
+
+void ProgramOnItsOwnServer::Start(bool underOpenbox, const Process::Environment& environment)
+{
+    server = std::make_unique<XServer>();
+    if (underOpenbox)
+        windowManager = std::make_unique<WindowManager>(*server);
+    x = std::make_unique<XConnection>(server->Name());
+    Process::Environment changes = environment;
+    changes.emplace("DISPLAY", server->Name());
+    program = StartProgram(changes);
+    ASSERT_NE(window = WaitForWindow(*x, *program), noWindow) << "no window: " << Fate(*program);
+    ASSERT_TRUE(WaitForAFrame(*x, window, first)) << Fate(*program);
+}

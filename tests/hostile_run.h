@@ -1,0 +1,69 @@
+// What the hostile tests share: the fake window manager, the program's
+// first frame waited for and checked, and its stderr read line by line.
+#pragma once
+
+#include "harness/process.h"
+#include "harness/xserver.h"
+#include "harness/xwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Starts the tests' own window manager (see fake_wm.cpp) with those
+// arguments, and waits until it has taken the screen.
+std::unique_ptr<Process> StartFakeWindowManager(const XServer& server, const std::vector<std::string>& arguments);
+
+// Waits up to 10 s for the program's window to become viewable; noWindow
+// if it has not, or the program has ended.
+Window WaitForWindow(XConnection& x, Process& program);
+
+// Waits for the window to show a frame: something yellow, the same in two
+// captures in a row; the frame is kept.
+::testing::AssertionResult WaitForAFrame(
+    XConnection& x, Window window, Image& frame, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Waits for the window to show exactly that frame again.
+::testing::AssertionResult ShowsTheFrameAgain(XConnection& x, Window window, const Image& expected);
+
+// The frame's apexes have their colours and the triangle's inside is black,
+// the viewport being the whole image.
+::testing::AssertionResult ShowsTheConstruction(const Image& frame);
+
+// stderr holds exactly one line, and it starts "koch-snowflake: ".
+::testing::AssertionResult IsOneProgramLine(const std::string& error);
+
+// The program's environment plus that library preloaded, after any the
+// sanitized run preloads.
+std::string PreloadWith(const std::string& library);
+
+// Whether the program still runs or how it ended, and what it said: for
+// failure messages.
+std::string Fate(Process& program);
+
+// The bottom-left corner of the image, that wide and high.
+Image LowerLeft(const Image& image, int width, int height);
+
+// A fixture's start: a server of its own (openbox on it if asked), the
+// program with those environment changes, its window shown and its first
+// frame drawn and kept.
+class ProgramOnItsOwnServer : public ::testing::Test {
+protected:
+    void Start(bool underOpenbox = false, const Process::Environment& environment = {});
+
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<WindowManager> windowManager;
+    std::unique_ptr<XConnection> x;
+    std::unique_ptr<Process> program;
+    Window window = noWindow;
+    Image first;
+};
+
+// A row of a table of cases prints as its name in GoogleTest's messages;
+// each test file's namespace brings it in with `using ::PrintTo;`.
+template <class Case>
+requires requires(const Case& row) { row.name; }
+void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }

@@ -1,0 +1,286 @@
+// The program under window managers that misbehave: one that has gone and
+// left its check window named on the root, one frozen, one that never
+// answers or answers nonsense, one that sizes the window before its first
+// paint. Each case starts its own X server.
+
+#include "harness/eventually.h"
+#include "hostile_client.h"
+#include "hostile_run.h"
+#include "program_window.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using ::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest's printer finds it
+
+const Rect designedClientArea{425, 140, 555, 555};
+
+// --- A window manager's check left behind on the root ---------------------
+
+enum class StaleCheck { OpenboxExited, OpenboxKilled, GoneWindow, Zero, WindowWithoutTheCheck };
+
+struct StaleCheckCase {
+    const char* name;
+    StaleCheck check;
+};
+
+class StaleWindowManagerCheck : public ::testing::TestWithParam<StaleCheckCase> {};
+
+TEST_P(StaleWindowManagerCheck, OpensAsOnABareServerAndLeavesTheRootAlone)
+{
+    XServer server;
+    HostileClient hostile(server.Name());
+    std::unique_ptr<WindowManager> windowManager;
+    Window kept = noWindow;
+    switch (GetParam().check) {
+    case StaleCheck::OpenboxExited: {
+        windowManager = std::make_unique<WindowManager>(server);
+        Process exit({"openbox", "--exit"}, {{"DISPLAY", server.Name()}});
+        ASSERT_TRUE(exit.Wait(10s)) << "openbox --exit did not return";
+        break;
+    }
+    case StaleCheck::OpenboxKilled:
+        windowManager = std::make_unique<WindowManager>(server);
+        windowManager->Kill();
+        break;
+    case StaleCheck::GoneWindow: {
+        const Window gone = hostile.CreateWindow();
+        hostile.SetSupportingWmCheck(gone);
+        hostile.DestroyWindow(gone);
+        break;
+    }
+    case StaleCheck::Zero:
+        hostile.SetSupportingWmCheck(noWindow);
+        break;
+    case StaleCheck::WindowWithoutTheCheck:
+        kept = hostile.CreateWindow();
+        hostile.SetSupportingWmCheck(kept);
+        break;
+    }
+    ASSERT_TRUE(Eventually([&] { return hostile.SelectionOwner("WM_S0") == noWindow; }, 10s))
+        << "a window manager still runs";
+    const auto before = hostile.SupportingWmCheck();
+    ASSERT_TRUE(before) << "no _NET_SUPPORTING_WM_CHECK left on the root";
+
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
+    EXPECT_EQ(x.ClientArea(window), designedClientArea);
+    Image frame;
+    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    EXPECT_TRUE(ShowsTheConstruction(frame));
+    EXPECT_EQ(hostile.SupportingWmCheck(), before) << "the root's _NET_SUPPORTING_WM_CHECK changed";
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, StaleWindowManagerCheck,
+    ::testing::Values(StaleCheckCase{"LeftByOpenboxExiting", StaleCheck::OpenboxExited},
+        StaleCheckCase{"LeftByOpenboxKilled", StaleCheck::OpenboxKilled},
+        StaleCheckCase{"NamingAGoneWindow", StaleCheck::GoneWindow},
+        StaleCheckCase{"NamingWindowZero", StaleCheck::Zero},
+        StaleCheckCase{"NamingAWindowWithoutTheCheck", StaleCheck::WindowWithoutTheCheck}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The CPU the process uses over a second, counted from now.
+long TicksOverASecond(pid_t pid)
+{
+    const long before = CpuTicks(pid);
+    std::this_thread::sleep_for(1s);
+    return CpuTicks(pid) - before;
+}
+
+// --- openbox frozen while the program starts ------------------------------
+
+// Sends the stopped window manager on, whatever the test's outcome.
+struct Resumed {
+    pid_t pid;
+    ~Resumed() { kill(pid, SIGCONT); }
+};
+
+TEST(FrozenWindowManager, ProgramSleepsUntilItWakesThenShowsItsWindow)
+{
+    XServer server;
+    WindowManager openbox(server);
+    XConnection x(server.Name());
+    ASSERT_EQ(kill(openbox.Pid(), SIGSTOP), 0);
+    Resumed resumed{openbox.Pid()};
+
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    ASSERT_TRUE(Eventually([&] { return x.FindWindowOf(program->Pid(), false) != noWindow; }, 10s))
+        << "the program made no window: " << Fate(*program);
+    std::this_thread::sleep_for(500ms);
+    // Waiting for a window manager that does not answer is sleeping: a loop
+    // that polled would burn most of the second.
+    EXPECT_LE(TicksOverASecond(program->Pid()), 1) << "while the window manager was frozen";
+    ASSERT_FALSE(program->Wait(0ms)) << Fate(*program);
+
+    kill(openbox.Pid(), SIGCONT);
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
+    EXPECT_TRUE(Eventually([&] { return x.WmState(window) == 1; }, 10s)) << "openbox did not take the window on";
+    Image frame;
+    EXPECT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    EXPECT_TRUE(ShowsTheConstruction(frame));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+// --- _NET_REQUEST_FRAME_EXTENTS never answered ----------------------------
+
+struct SilentCase {
+    const char* name;
+    const char* nudge;
+};
+
+class SilentWindowManager : public ::testing::TestWithParam<SilentCase> {};
+
+TEST_P(SilentWindowManager, WaitIsBoundedAndSleepsThenTheWindowShows)
+{
+    XServer server;
+    auto wm = StartFakeWindowManager(server, {"silent", GetParam().nudge});
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    ASSERT_TRUE(Eventually([&] { return x.FindWindowOf(program->Pid(), false) != noWindow; }, 10s))
+        << "the program made no window: " << Fate(*program);
+    std::this_thread::sleep_for(500ms);
+    const long ticks = TicksOverASecond(program->Pid());
+    // Once the window shows, the first frame's drawing counts too: the
+    // second tells of the wait only while the window has not shown yet.
+    if (x.FindWindowOf(program->Pid()) == noWindow) {
+        EXPECT_LE(ticks, 1) << "while waiting for frame extents that never come";
+    }
+
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
+    Image frame;
+    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    EXPECT_TRUE(ShowsTheConstruction(frame));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Nudges, SilentWindowManager,
+    ::testing::Values(
+        SilentCase{"PropertyNotifyMeanwhile", "property"}, SilentCase{"ClientMessageMeanwhile", "message"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- _NET_FRAME_EXTENTS that cannot be ------------------------------------
+
+struct ExtentsCase {
+    const char* name;
+    const char* left;
+    const char* right;
+    const char* top;
+    const char* bottom;
+};
+
+class NonsenseFrameExtents : public ::testing::TestWithParam<ExtentsCase> {};
+
+TEST_P(NonsenseFrameExtents, AreTakenAsNoFrame)
+{
+    const ExtentsCase& extents = GetParam();
+    XServer server;
+    auto wm = StartFakeWindowManager(server, {"extents", extents.left, extents.right, extents.top, extents.bottom});
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
+    EXPECT_EQ(x.ClientArea(window), designedClientArea);
+    Image frame;
+    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    EXPECT_TRUE(ShowsTheConstruction(frame));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Extents, NonsenseFrameExtents,
+    ::testing::Values(ExtentsCase{"WiderThanTheWindow", "400", "400", "0", "0"},
+        ExtentsCase{"TallerThanTheWindow", "0", "0", "400", "400"},
+        ExtentsCase{"ExactlyAsWideAsTheWindow", "277", "278", "0", "0"},
+        ExtentsCase{"ExactlyAsTallAsTheWindow", "0", "0", "278", "277"},
+        ExtentsCase{"LeftNearIntMax", "0x7fffffff", "0", "0", "0"},
+        ExtentsCase{"AllNearIntMax", "0x7fffffff", "0x7fffffff", "0x7fffffff", "0x7fffffff"},
+        ExtentsCase{"TopAtTheLargestCardinal", "0", "0", "0xffffffff", "0"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- The size changed before the first paint ------------------------------
+
+enum class Sizer { TilingWm, Openbox };
+
+struct SizedCase {
+    const char* name;
+    Sizer sizer;
+    int width, height;  // the tiling window manager's size
+};
+
+class SizedBeforeTheFirstPaint : public ::testing::TestWithParam<SizedCase> {
+protected:
+    // The first frame the program draws when nothing resizes it: on a bare
+    // server, or under openbox on a screen it fits.
+    Image Reference()
+    {
+        XServer server;
+        std::unique_ptr<WindowManager> openbox;
+        if (GetParam().sizer == Sizer::Openbox)
+            openbox = std::make_unique<WindowManager>(server);
+        XConnection x(server.Name());
+        auto program = StartProgram({{"DISPLAY", server.Name()}});
+        Image frame;
+        const Window window = WaitForWindow(x, *program);
+        EXPECT_NE(window, noWindow) << "no window for the reference: " << Fate(*program);
+        if (window != noWindow) {
+            EXPECT_TRUE(WaitForAFrame(x, window, frame)) << "for the reference: " << Fate(*program);
+        }
+        return frame;
+    }
+};
+
+TEST_P(SizedBeforeTheFirstPaint, FirstFrameIsAlreadyAtTheLowerLeft)
+{
+    const Image reference = Reference();
+    ASSERT_FALSE(reference.pixels.empty());
+
+    const bool tiled = GetParam().sizer == Sizer::TilingWm;
+    XServer server(XServer::Glx::On, tiled ? "1280x1024x24" : "640x480x24");
+    std::unique_ptr<Process> tiler;
+    std::unique_ptr<WindowManager> openbox;
+    if (tiled)
+        tiler = StartFakeWindowManager(
+            server, {"tile", std::to_string(GetParam().width), std::to_string(GetParam().height)});
+    else
+        openbox = std::make_unique<WindowManager>(server);
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
+    Image frame;
+    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    if (tiled) {
+        ASSERT_EQ((Rect{0, 0, frame.width, frame.height}), (Rect{0, 0, GetParam().width, GetParam().height}))
+            << "the window manager's size did not hold";
+    } else {
+        ASSERT_LT(frame.height, reference.height) << "openbox did not shrink the window to the screen";
+    }
+
+    // The picture keeps the size it was made for, at the lower-left; what
+    // the window has beyond it is black.
+    const int width = std::min(frame.width, reference.width), height = std::min(frame.height, reference.height);
+    EXPECT_TRUE(ProbeLowerLeft(frame, LowerLeft(reference, width, height), 1))
+        << "the first frame in the " << frame.width << "x" << frame.height << " window, picture made "
+        << reference.width << "x" << reference.height;
+    EXPECT_TRUE(ProbeUniform(frame, {0, 0, frame.width, frame.height - height}, black)) << "above the picture";
+    EXPECT_TRUE(ProbeUniform(frame, {width, 0, frame.width - width, frame.height}, black)) << "right of the picture";
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizers, SizedBeforeTheFirstPaint,
+    ::testing::Values(SizedCase{"TilingWmGrowsIt", Sizer::TilingWm, 800, 700},
+        SizedCase{"TilingWmShrinksIt", Sizer::TilingWm, 400, 300},
+        SizedCase{"OpenboxFitsItToASmallScreen", Sizer::Openbox, 0, 0}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
