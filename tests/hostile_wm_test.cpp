@@ -209,24 +209,21 @@ INSTANTIATE_TEST_SUITE_P(Extents, NonsenseFrameExtents,
 
 // --- The size changed before the first paint ------------------------------
 
-enum class Sizer { TilingWm, Openbox };
-
+// A tiling window manager sizes a window as it maps it. (Openbox on a
+// screen too small for the window keeps it as it is: the window asks for
+// its position as the user's.)
 struct SizedCase {
     const char* name;
-    Sizer sizer;
     int width, height;  // the tiling window manager's size
 };
 
 class SizedBeforeTheFirstPaint : public ::testing::TestWithParam<SizedCase> {
 protected:
-    // The first frame the program draws when nothing resizes it: on a bare
-    // server, or under openbox on a screen it fits.
+    // The first frame the program draws when nothing resizes it, on a bare
+    // server.
     Image Reference()
     {
         XServer server;
-        std::unique_ptr<WindowManager> openbox;
-        if (GetParam().sizer == Sizer::Openbox)
-            openbox = std::make_unique<WindowManager>(server);
         XConnection x(server.Name());
         auto program = StartProgram({{"DISPLAY", server.Name()}});
         Image frame;
@@ -244,27 +241,17 @@ TEST_P(SizedBeforeTheFirstPaint, FirstFrameIsAlreadyAtTheLowerLeft)
     const Image reference = Reference();
     ASSERT_FALSE(reference.pixels.empty());
 
-    const bool tiled = GetParam().sizer == Sizer::TilingWm;
-    XServer server(XServer::Glx::On, tiled ? "1280x1024x24" : "640x480x24");
-    std::unique_ptr<Process> tiler;
-    std::unique_ptr<WindowManager> openbox;
-    if (tiled)
-        tiler = StartFakeWindowManager(
-            server, {"tile", std::to_string(GetParam().width), std::to_string(GetParam().height)});
-    else
-        openbox = std::make_unique<WindowManager>(server);
+    XServer server;
+    const auto tiler =
+        StartFakeWindowManager(server, {"tile", std::to_string(GetParam().width), std::to_string(GetParam().height)});
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}});
     Window window = noWindow;
     ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
     Image frame;
     ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
-    if (tiled) {
-        ASSERT_EQ((Rect{0, 0, frame.width, frame.height}), (Rect{0, 0, GetParam().width, GetParam().height}))
-            << "the window manager's size did not hold";
-    } else {
-        ASSERT_LT(frame.height, reference.height) << "openbox did not shrink the window to the screen";
-    }
+    ASSERT_EQ((Rect{0, 0, frame.width, frame.height}), (Rect{0, 0, GetParam().width, GetParam().height}))
+        << "the window manager's size did not hold";
 
     // The picture keeps the size it was made for, at the lower-left; what
     // the window has beyond it is black.
@@ -278,9 +265,7 @@ TEST_P(SizedBeforeTheFirstPaint, FirstFrameIsAlreadyAtTheLowerLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizers, SizedBeforeTheFirstPaint,
-    ::testing::Values(SizedCase{"TilingWmGrowsIt", Sizer::TilingWm, 800, 700},
-        SizedCase{"TilingWmShrinksIt", Sizer::TilingWm, 400, 300},
-        SizedCase{"OpenboxFitsItToASmallScreen", Sizer::Openbox, 0, 0}),
+    ::testing::Values(SizedCase{"TilingWmGrowsIt", 800, 700}, SizedCase{"TilingWmShrinksIt", 400, 300}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -93,7 +93,7 @@ void SetProtocols(Window window)
 void SetSizeHints(const NativeWindow& window, int maxWidth, int maxHeight)
 {
     XSizeHints hints{};
-    hints.flags = USPosition | PPosition | USSize | PSize | PWinGravity;
+    hints.flags = USPosition | PPosition | PSize | PWinGravity;
     hints.x = window.left;
     hints.y = window.top;
     hints.width = window.width;

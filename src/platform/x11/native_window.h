@@ -21,11 +21,13 @@ struct DeviceContext {
 };
 
 // A rendering context, made for one window's device context. `bound`
-// records its first binding; the limits are the GL's, read then.
+// records its first binding, and the window's size then; the limits are the
+// GL's, read then.
 struct RenderingContext {
     NativeWindow* window;
     GLXContext glx = nullptr;
     bool bound = false;
+    int boundWidth = 0, boundHeight = 0;
     int maxWidth = 0, maxHeight = 0;
     bool errorReported = false;
 };

@@ -56,6 +56,8 @@ void FirstBinding(RenderingContext& rc)
         window.currentHeight = static_cast<int>(height);
     }
     glViewport(0, 0, window.currentWidth, window.currentHeight);
+    rc.boundWidth = window.currentWidth;
+    rc.boundHeight = window.currentHeight;
 
     GLint viewport[2] = {0, 0}, texture = 0;
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
@@ -65,6 +67,31 @@ void FirstBinding(RenderingContext& rc)
     if (rc.maxWidth > 0 && rc.maxHeight > 0)
         LimitNativeWindowSize(window, rc.maxWidth, rc.maxHeight);
     rc.bound = true;
+}
+
+// Whether the window's size has changed since the context was first bound,
+// with no frame presented yet: a window manager can resize a window as it
+// maps it.
+bool ResizedBeforeTheFirstFrame(const RenderingContext& rc)
+{
+    const NativeWindow& window = *rc.window;
+    return rc.bound && !window.presented &&
+        (window.currentWidth != rc.boundWidth || window.currentHeight != rc.boundHeight);
+}
+
+// Mesa's software rasteriser reads a drawable's size when the drawable is
+// first bound and after each swap, not at later bindings: a window resized
+// before its first frame would have that frame drawn at its old size, into
+// its top-left corner. A new GLX window for it is read afresh. Only one
+// GLX window at a time can be made for an X window.
+void RenewDrawable(DeviceContext& dc)
+{
+    Display* display = Connection();
+    glXMakeContextCurrent(display, None, None, nullptr);
+    glXDestroyWindow(display, dc.drawable);
+    dc.drawable = glXCreateWindow(display, dc.config, dc.window->x, nullptr);
+    dc.window->rc.boundWidth = dc.window->currentWidth;
+    dc.window->rc.boundHeight = dc.window->currentHeight;
 }
 
 }  // namespace
@@ -100,10 +127,8 @@ bool wglMakeCurrent(HDC dc, HGLRC rc)
         return !display || glXMakeContextCurrent(display, None, None, nullptr);
     if (!dc || !rc || !rc->glx || rc->window != dc->window || !dc->drawable)
         return false;
-    // Binding what is bound already would leave the GL with the window's
-    // size as it was then; bound afresh, it takes the size the window has.
-    if (glXGetCurrentContext() == rc->glx && glXGetCurrentDrawable() == dc->drawable)
-        glXMakeContextCurrent(display, None, None, nullptr);
+    if (ResizedBeforeTheFirstFrame(*rc))
+        RenewDrawable(*dc);
     if (!glXMakeContextCurrent(display, dc->drawable, dc->drawable, rc->glx))
         return false;
     if (!rc->bound)
