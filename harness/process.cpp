@@ -48,6 +48,15 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+// The state letter the kernel gives a process: R running, S sleeping, T
+// stopped...; '?' once it is gone.
+char State(pid_t pid)
+{
+    const std::string text = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto end = text.rfind(')');
+    return end == std::string::npos || end + 2 >= text.size() ? '?' : text[end + 2];
+}
+
 }  // namespace
 
 Process::Process(const std::vector<std::string>& argv, const Environment& changes, const std::vector<int>& inheritedFds)
@@ -99,6 +108,7 @@ int Process::Stop()
 {
     if (!status_) {
         kill(pid_, SIGTERM);
+        kill(pid_, SIGCONT);  // a suspended process would not act on it
         if (!Wait(std::chrono::seconds(1))) {
             kill(pid_, SIGKILL);
             Wait(std::chrono::seconds(10));
@@ -115,6 +125,14 @@ int Process::Kill()
     }
     return status_.value_or(-1);
 }
+
+bool Process::Suspend(std::chrono::milliseconds timeout)
+{
+    kill(pid_, SIGSTOP);
+    return Eventually([&] { return State(pid_) == 'T'; }, timeout);
+}
+
+void Process::Resume() { kill(pid_, SIGCONT); }
 
 std::string Process::Stdout() const { return ReadFile(directory_ + "/stdout"); }
 

@@ -33,6 +33,11 @@ public:
     // Kills the process outright (SIGKILL), as a crash would end it, and
     // reaps it; returns its wait status.
     int Kill();
+    // Holds the process stopped (SIGSTOP) until Resume(): what it is sent
+    // meanwhile waits for it. Returns whether it was seen stopped within
+    // the timeout.
+    bool Suspend(std::chrono::milliseconds timeout);
+    void Resume();
 
     std::string Stdout() const;
     std::string Stderr() const;
