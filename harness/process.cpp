@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -61,9 +62,10 @@ char State(pid_t pid)
 
 Process::Process(const std::vector<std::string>& argv, const Environment& changes, const std::vector<int>& inheritedFds)
 {
-    char pattern[] = "/tmp/process-XXXXXX";
-    if (!mkdtemp(pattern))
-        throw std::runtime_error("mkdtemp failed");
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/process-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a directory " + pattern + ": " + std::strerror(errno));
     directory_ = pattern;
 
     posix_spawn_file_actions_t actions;
@@ -80,8 +82,12 @@ Process::Process(const std::vector<std::string>& argv, const Environment& change
     const int failed =
         posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, Pointers(args).data(), Pointers(env).data());
     posix_spawn_file_actions_destroy(&actions);
-    if (failed)
+    if (failed) {
+        // No destructor runs for a constructor that throws.
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
         throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(failed));
+    }
 }
 
 Process::~Process()

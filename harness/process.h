@@ -1,5 +1,6 @@
 // A child process for the tests: started with its own environment, its
-// stdout and stderr kept in files (stderr to be read back), stopped and reaped when it goes.
+// stdout and stderr kept in files (stderr to be read back) in a directory of
+// its own under $TMPDIR (or /tmp), stopped and reaped when it goes.
 #pragma once
 
 #include <sys/types.h>
