@@ -23,17 +23,19 @@ namespace {
 constexpr long stormRequests = 10'000;
 constexpr long eventQueueKept = stormRequests * 224;
 constexpr long mebibyte = 1 << 20;
+#ifdef PROGRAM_SANITIZED
+// A sanitized program's resident memory is its sanitizer's allocator and
+// shadow; the bounds are for the program as shipped, and two storms show
+// it still answers.
+constexpr bool boundsMemory = false;
+constexpr int storms = 2;
+#else
 // Enough storms that a leak of 80 kB a storm (one paint or ten thousand
 // events) outgrows what one storm's queue could add again. Unleaking, the
 // program grew at most 1.4 MB over them (80 runs beside the whole suite);
 // leaking 32 kB a paint, at least 4.1 MB.
-constexpr int storms = 30;
-#ifdef PROGRAM_SANITIZED
-// A sanitized program's resident memory is its sanitizer's allocator and
-// shadow; the bounds are for the program as shipped.
-constexpr bool boundsMemory = false;
-#else
 constexpr bool boundsMemory = true;
+constexpr int storms = 30;
 #endif
 
 TEST_P(SnowflakeWindow, ComesThroughExposeStormsUnchangedAndNoBigger)
