@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -48,14 +49,24 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+// The state letter the kernel gives a process: R running, S sleeping, T
+// stopped...; '?' once it is gone.
+char State(pid_t pid)
+{
+    const std::string text = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto end = text.rfind(')');
+    return end == std::string::npos || end + 2 >= text.size() ? '?' : text[end + 2];
+}
+
 }  // namespace
 
 Process::Process(const std::vector<std::string>& argv, const Environment& changes, const std::vector<int>& inheritedFds,
     ErrorOutput stderrFate)
 {
-    char pattern[] = "/tmp/process-XXXXXX";
-    if (!mkdtemp(pattern))
-        throw std::runtime_error("mkdtemp failed");
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/process-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a directory " + pattern + ": " + std::strerror(errno));
     directory_ = pattern;
 
     posix_spawn_file_actions_t actions;
@@ -76,8 +87,12 @@ Process::Process(const std::vector<std::string>& argv, const Environment& change
     const int failed =
         posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, Pointers(args).data(), Pointers(env).data());
     posix_spawn_file_actions_destroy(&actions);
-    if (failed)
+    if (failed) {
+        // No destructor runs for a constructor that throws.
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
         throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(failed));
+    }
 }
 
 Process::~Process()
@@ -104,6 +119,7 @@ int Process::Stop()
 {
     if (!status_) {
         kill(pid_, SIGTERM);
+        kill(pid_, SIGCONT);  // a suspended process would not act on it
         if (!Wait(std::chrono::seconds(1))) {
             kill(pid_, SIGKILL);
             Wait(std::chrono::seconds(10));
@@ -120,6 +136,14 @@ int Process::Kill()
     }
     return status_.value_or(-1);
 }
+
+bool Process::Suspend(std::chrono::milliseconds timeout)
+{
+    kill(pid_, SIGSTOP);
+    return Eventually([&] { return State(pid_) == 'T'; }, timeout);
+}
+
+void Process::Resume() { kill(pid_, SIGCONT); }
 
 std::string Process::Stdout() const { return ReadFile(directory_ + "/stdout"); }
 

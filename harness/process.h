@@ -1,5 +1,6 @@
 // A child process for the tests: started with its own environment, its
-// stdout and stderr kept in files (stderr to be read back), stopped and reaped when it goes.
+// stdout and stderr kept in files (stderr to be read back) in a directory of
+// its own under $TMPDIR (or /tmp), stopped and reaped when it goes.
 #pragma once
 
 #include <sys/types.h>
@@ -36,6 +37,11 @@ public:
     // Kills the process outright (SIGKILL), as a crash would end it, and
     // reaps it; returns its wait status.
     int Kill();
+    // Holds the process stopped (SIGSTOP) until Resume(): what it is sent
+    // meanwhile waits for it. Returns whether it was seen stopped within
+    // the timeout.
+    bool Suspend(std::chrono::milliseconds timeout);
+    void Resume();
 
     std::string Stdout() const;
     std::string Stderr() const;

@@ -15,6 +15,33 @@ GlCall& Record(GlCall::Kind kind)
 
 }  // namespace
 
+const char* Name(GlCall::Kind kind)
+{
+    switch (kind) {
+    case GlCall::CreateContext:
+        return "wglCreateContext";
+    case GlCall::MakeCurrent:
+        return "wglMakeCurrent";
+    case GlCall::ClearColor:
+        return "glClearColor";
+    case GlCall::Color:
+        return "glColor3f";
+    case GlCall::Clear:
+        return "glClear";
+    case GlCall::LineWidth:
+        return "glLineWidth";
+    case GlCall::Begin:
+        return "glBegin";
+    case GlCall::Vertex:
+        return "glVertex2d";
+    case GlCall::End:
+        return "glEnd";
+    case GlCall::Swap:
+        return "SwapBuffers";
+    }
+    return "an unknown call";
+}
+
 const std::vector<GlCall>& RecordedCalls() { return calls; }
 
 void ClearRecording() { calls.clear(); }

@@ -17,6 +17,10 @@ struct GlCall {
     const void* handle[2] = {nullptr, nullptr};
 };
 
+// The name of the function a call of this kind is made through, as the
+// drawing spells it: "glVertex2d".
+const char* Name(GlCall::Kind kind);
+
 // The calls made since the last ClearRecording().
 const std::vector<GlCall>& RecordedCalls();
 void ClearRecording();

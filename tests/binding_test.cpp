@@ -1,5 +1,6 @@
 // The GL binding on a real window and a real context (Xvfb, Mesa), driven
-// from inside the process: what a context's first binding sets up.
+// from inside the process: what a context's first binding sets up, and
+// what releasing it leaves.
 
 #include "harness/xserver.h"
 #include "harness/xwindow.h"
@@ -9,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+// After GoogleTest, whose own None the X headers' macro would replace.
+#include <GL/glx.h>
+
 #include <unistd.h>
 
 #include <array>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -28,14 +33,29 @@ std::array<GLint, 4> Viewport()
     return viewport;
 }
 
+// The X server every test's window is on. The application opens its
+// display once, at Initialize, and keeps it for the life of the process,
+// so the server is started with the first test and lives until exit.
+const XServer& Server()
+{
+    static const XServer server;
+    static const bool initialized = [] {
+        setenv("DISPLAY", server.Name().c_str(), 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        Application->Initialize();
+        return true;
+    }();
+    static_cast<void>(initialized);
+    return server;
+}
+
+// A form of the test's own, with its window and a rendering context on
+// it; the form, and so its window, goes with the test.
 class Binding : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("DISPLAY", server.Name().c_str(), 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        Application->Initialize();
-        Application->CreateForm(form);
+        form = std::make_unique<TTestForm>();
         dc = GetDC(form->Handle());
         const PIXELFORMATDESCRIPTOR request{};
         ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &request), &request));
@@ -45,9 +65,10 @@ protected:
         ASSERT_NE(window, noWindow);
     }
 
-    XServer server;
-    XConnection x{server.Name()};
-    TTestForm* form = nullptr;
+    void TearDown() override { wglMakeCurrent(nullptr, nullptr); }
+
+    XConnection x{Server().Name()};
+    std::unique_ptr<TTestForm> form;
     HDC dc = nullptr;
     HGLRC rc = nullptr;
     Window window = noWindow;
@@ -66,6 +87,16 @@ TEST_F(Binding, FirstBindingTakesTheClientAreaAsItIsThen)
     x.Resize(window, 400, 100);
     ASSERT_TRUE(wglMakeCurrent(dc, rc));
     EXPECT_EQ(Viewport(), (std::array<GLint, 4>{0, 0, 300, 200}));
+}
+
+// Releasing leaves no context current on the thread, whichever was bound.
+TEST_F(Binding, ReleaseLeavesNoContextCurrent)
+{
+    ASSERT_TRUE(wglMakeCurrent(dc, rc));
+    ASSERT_NE(glXGetCurrentContext(), nullptr) << "binding made no context current";
+    ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    EXPECT_EQ(glXGetCurrentContext(), nullptr);
+    EXPECT_EQ(glXGetCurrentDrawable(), None);
 }
 
 }  // namespace

@@ -16,37 +16,59 @@ namespace {
 
 // Xlib keeps the entries of its event queue for reuse, never giving them
 // back: after a burst it holds one for each event it read at once, about
-// 224 bytes each with the allocator's overhead.
+// 224 bytes each with the allocator's overhead. Each storm is read to its
+// end before the next begins (the picture is put right after it), so the
+// queue never holds more than one storm: what it keeps levels off, while a
+// leak grows with every storm.
 constexpr long stormRequests = 10'000;
 constexpr long eventQueueKept = stormRequests * 224;
 constexpr long mebibyte = 1 << 20;
 #ifdef PROGRAM_SANITIZED
 // A sanitized program's resident memory is its sanitizer's allocator and
-// shadow; the bounds are for the program as shipped.
+// shadow; the bounds are for the program as shipped, and two storms show
+// it still answers.
 constexpr bool boundsMemory = false;
+constexpr int storms = 2;
 #else
+// Enough storms that a leak of 80 kB a storm (one paint or ten thousand
+// events) outgrows what one storm's queue could add again. Unleaking, the
+// program grew at most 1.4 MB over them (80 runs beside the whole suite);
+// leaking 32 kB a paint, at least 4.1 MB.
 constexpr bool boundsMemory = true;
+constexpr int storms = 30;
 #endif
 
 TEST_P(SnowflakeWindow, ComesThroughExposeStormsUnchangedAndNoBigger)
 {
     const long afterFirstFrame = ResidentBytes(program->Pid());
-    long afterStorm = 0;
-    for (int storm = 1; storm <= 2; ++storm) {
+    long afterFirstStorm = 0;
+    for (int storm = 1; storm <= storms; ++storm) {
+        // The first storm reaches the program all at once, as on a machine
+        // too busy to run it: Xlib's queue then holds the whole storm, the
+        // most it ever keeps, and later storms find its entries waiting.
+        const bool held = storm == 1;
+        if (held) {
+            ASSERT_TRUE(program->Suspend(10s)) << "the program was not seen stopped";
+        }
         x->RequestRepaints(window, stormRequests);
+        if (held)
+            program->Resume();
         // Still answering: a picture spoilt after the storm is put right again.
         x->Scribble(window);
         x->RequestRepaint(window);
-        EXPECT_TRUE(ShowsTheFirstFrameAgain()) << "after storm " << storm << " of 10,000 expose requests";
+        ASSERT_TRUE(ShowsTheFirstFrameAgain()) << "after storm " << storm << " of 10,000 expose requests";
         const long resident = ResidentBytes(program->Pid());
-        if (boundsMemory && storm == 1) {
-            EXPECT_LE(resident - afterFirstFrame, mebibyte + eventQueueKept)
-                << "grew from " << afterFirstFrame << " bytes after the first frame";
+        if (held) {
+            afterFirstStorm = resident;
+            if (boundsMemory) {
+                EXPECT_LE(resident - afterFirstFrame, mebibyte + eventQueueKept)
+                    << "grew from " << afterFirstFrame << " bytes after the first frame";
+            }
         }
-        if (boundsMemory && storm == 2) {
-            EXPECT_LE(resident - afterStorm, mebibyte) << "grew from " << afterStorm << " bytes after the first storm";
-        }
-        afterStorm = resident;
+    }
+    if (boundsMemory) {
+        EXPECT_LE(ResidentBytes(program->Pid()) - afterFirstStorm, eventQueueKept)
+            << "grew from " << afterFirstStorm << " bytes after the first storm, over " << storms - 1 << " more";
     }
 }
 

@@ -37,8 +37,23 @@ std::ostream& operator<<(std::ostream& out, Colour c) { return out << '(' << c.r
 
 const Point P1{-0.8, -0.5}, P2{0.0, 0.9}, P3{0.8, -0.5};
 
-// Walks through the recorded calls in order and throws, naming the call,
-// at the first one that is not what the drawing must have made.
+// One drawing level of frac as it reaches the GL: the middle third A B of
+// the edge painted over, then the bump drawn from A over its apex C to B,
+// each corner in its own colour.
+struct Bump {
+    Colour erasing;
+    Point a, b;
+    Colour atA, atC, atB;
+    Point from, c, to;
+};
+
+// A call out of place in the trace, or a value other than the drawing's.
+struct Mismatch : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Walks through the recorded calls in order and throws a Mismatch, naming
+// the call, at the first one that is not what the drawing must have made.
 class Trace {
 public:
     Trace() : calls_(RecordedCalls()) {}
@@ -46,10 +61,10 @@ public:
     const GlCall& Take(GlCall::Kind kind)
     {
         if (next_ == calls_.size())
-            Fail("the trace ended; a call of kind " + std::to_string(kind) + " was due");
+            Fail(std::string("the trace ended where ") + Name(kind) + " was due");
         const GlCall& call = calls_[next_++];
         if (call.kind != kind)
-            Fail("call of kind " + std::to_string(call.kind) + " where kind " + std::to_string(kind) + " was due");
+            Fail(std::string(Name(call.kind)) + " where " + Name(kind) + " was due");
         return call;
     }
 
@@ -69,6 +84,26 @@ public:
     {
         if (Take(GlCall::Begin).bits != GL_LINE_STRIP)
             Fail("a primitive other than GL_LINE_STRIP");
+    }
+
+    // The two strips of one drawing level, read call by call.
+    Bump TakeBump()
+    {
+        Bump bump{};
+        TakeStripBegin();
+        bump.erasing = TakeColour();
+        bump.a = TakeVertex();
+        bump.b = TakeVertex();
+        Take(GlCall::End);
+        TakeStripBegin();
+        bump.atA = TakeColour();
+        bump.from = TakeVertex();
+        bump.atC = TakeColour();
+        bump.c = TakeVertex();
+        bump.atB = TakeColour();
+        bump.to = TakeVertex();
+        Take(GlCall::End);
+        return bump;
     }
 
     void ExpectNear(Point seen, Point expected, const char* what)
@@ -91,7 +126,8 @@ public:
 
     [[noreturn]] void Fail(const std::string& message) const
     {
-        throw std::runtime_error("after " + std::to_string(next_) + " calls: " + message);
+        throw Mismatch(
+            "after " + std::to_string(next_) + " calls" + (edge_.empty() ? "" : ", in " + edge_) + ": " + message);
     }
 
     bool AtEnd() const { return next_ == calls_.size(); }
@@ -111,24 +147,18 @@ public:
         if (depth <= 2)
             return;
         ++drawingEdges;
+        std::ostringstream edge;
+        edge << "frac(" << depth << ", " << side << ", " << p << " -> " << q << ")";
+        edge_ = edge.str();
 
-        TakeStripBegin();
-        ExpectColour(TakeColour(), {0, 0, 0}, "erasing colour");
-        const Point a = TakeVertex();
-        const Point b = TakeVertex();
-        Take(GlCall::End);
-        ExpectNear(a, p + (1.0 / 3) * (q - p), "A, a third of the way");
-        ExpectNear(b, p + (2.0 / 3) * (q - p), "B, two thirds of the way");
+        const Bump bump = TakeBump();
+        ExpectColour(bump.erasing, {0, 0, 0}, "erasing colour");
+        ExpectNear(bump.a, p + (1.0 / 3) * (q - p), "A, a third of the way");
+        ExpectNear(bump.b, p + (2.0 / 3) * (q - p), "B, two thirds of the way");
+        ExpectNear(bump.from, bump.a, "bump starting at A");
+        ExpectNear(bump.to, bump.b, "bump ending at B");
 
-        TakeStripBegin();
-        const Colour atA = TakeColour();
-        ExpectNear(TakeVertex(), a, "bump starting at A");
-        const Colour atC = TakeColour();
-        const Point c = TakeVertex();
-        const Colour atB = TakeColour();
-        ExpectNear(TakeVertex(), b, "bump ending at B");
-        Take(GlCall::End);
-
+        const Point a = bump.a, b = bump.b, c = bump.c;
         const double third = Length(b - a);
         ExpectNear({Length(c - a), Length(c - b)}, {third, third}, "apex distances |AC|, |CB| equal to |AB|");
         // The apex rises to the left of the direction of travel for side -1,
@@ -138,14 +168,15 @@ public:
 
         const double d = Length(q - p);
         const double h = third * std::sqrt(3.0) / 2;
-        ExpectColour(atA, {1 / h, 1, 1 / c.y}, "colour at A");
-        ExpectColour(atC, {1, 1 / c.x, 1 / c.y}, "colour at C");
-        ExpectColour(atB, {1 / d, 1 / d, 1}, "colour at B");
+        ExpectColour(bump.atA, {1 / h, 1, 1 / c.y}, "colour at A");
+        ExpectColour(bump.atC, {1, 1 / c.x, 1 / c.y}, "colour at C");
+        ExpectColour(bump.atB, {1 / d, 1 / d, 1}, "colour at B");
 
         ExpectEdge(depth - 1, side, a, c);
         ExpectEdge(depth - 1, side, c, b);
         ExpectEdge(depth - 1, side, p, a);
         ExpectEdge(depth - 1, side, b, q);
+        edge_.clear();
     }
 
 private:
@@ -160,7 +191,32 @@ private:
 
     const std::vector<GlCall>& calls_;
     std::size_t next_ = 0;
+    // The edge whose calls are being read, for the messages.
+    std::string edge_;
 };
+
+// Reads a trace as the given steps do, a mismatch becoming a failure that
+// says where the trace went wrong.
+template <class Steps>
+::testing::AssertionResult Reads(Trace& trace, Steps steps)
+{
+    try {
+        steps(trace);
+        return ::testing::AssertionSuccess();
+    } catch (const Mismatch& mismatch) {
+        return ::testing::AssertionFailure() << mismatch.what();
+    }
+}
+
+// The one drawing level a depth-3 frac makes, and nothing after it.
+::testing::AssertionResult OneBump(Bump& bump)
+{
+    Trace trace;
+    auto result = Reads(trace, [&](Trace& t) { bump = t.TakeBump(); });
+    if (result && !trace.AtEnd())
+        return ::testing::AssertionFailure() << "calls left over after the bump";
+    return result;
+}
 
 // A form on stand-in handles, and an empty recording.
 struct Recorded : ::testing::Test {
@@ -185,7 +241,7 @@ TEST_P(FracDepth, DrawsDepthMinusTwoLevels)
     const DepthCase c = GetParam();
     form.frac(c.depth, -1, P3.x, P3.y, P1.x, P1.y);
     Trace trace;
-    EXPECT_NO_THROW(trace.ExpectEdge(c.depth, -1, P3, P1));
+    EXPECT_TRUE(Reads(trace, [&](Trace& t) { t.ExpectEdge(c.depth, -1, P3, P1); }));
     EXPECT_TRUE(trace.AtEnd()) << "calls left over after the edge's drawing";
     EXPECT_EQ(trace.drawingEdges, c.drawingCalls);
 }
@@ -212,33 +268,31 @@ TEST_P(FracWorkedValues, OneLevel)
 {
     const WorkedEdge e = GetParam();
     form.frac(3, -1, e.p.x, e.p.y, e.q.x, e.q.y);
-    const auto& calls = RecordedCalls();
-    ASSERT_EQ(calls.size(), 13u);
+    Bump bump{};
+    ASSERT_TRUE(OneBump(bump));
     const double tolerance = 5e-6;
-    auto expectPoint = [&](const GlCall& call, Point expected) {
-        ASSERT_EQ(call.kind, GlCall::Vertex);
-        EXPECT_NEAR(call.arg[0], expected.x, tolerance);
-        EXPECT_NEAR(call.arg[1], expected.y, tolerance);
+    auto expectPoint = [&](Point seen, Point expected, const char* what) {
+        EXPECT_NEAR(seen.x, expected.x, tolerance) << what;
+        EXPECT_NEAR(seen.y, expected.y, tolerance) << what;
     };
-    auto expectColour = [&](const GlCall& call, Colour expected) {
-        ASSERT_EQ(call.kind, GlCall::Color);
-        const double seen[] = {call.arg[0], call.arg[1], call.arg[2]};
+    auto expectColour = [&](Colour seen, Colour expected, const char* what) {
+        const double got[] = {seen.r, seen.g, seen.b};
         const double want[] = {expected.r, expected.g, expected.b};
         for (int i = 0; i < 3; ++i) {
             if (std::isinf(want[i]))
-                EXPECT_EQ(seen[i], want[i]) << "component " << i;
+                EXPECT_EQ(got[i], want[i]) << what << ", component " << i;
             else
-                EXPECT_NEAR(seen[i], want[i], tolerance) << "component " << i;
+                EXPECT_NEAR(got[i], want[i], tolerance) << what << ", component " << i;
         }
     };
-    expectPoint(calls[2], e.a);
-    expectPoint(calls[3], e.b);
-    expectColour(calls[6], e.atA);
-    expectPoint(calls[7], e.a);
-    expectColour(calls[8], e.atC);
-    expectPoint(calls[9], e.c);
-    expectColour(calls[10], e.atB);
-    expectPoint(calls[11], e.b);
+    expectPoint(bump.a, e.a, "A, erased from");
+    expectPoint(bump.b, e.b, "B, erased to");
+    expectColour(bump.atA, e.atA, "colour at A");
+    expectPoint(bump.from, e.a, "A, the bump's start");
+    expectColour(bump.atC, e.atC, "colour at C");
+    expectPoint(bump.c, e.c, "C, the apex");
+    expectColour(bump.atB, e.atB, "colour at B");
+    expectPoint(bump.to, e.b, "B, the bump's end");
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, FracWorkedValues,
@@ -268,11 +322,46 @@ TEST_F(Recorded, SidePlusOneTurnsTheBumpsInward)
         for (const auto& edge : edges) {
             ClearRecording();
             form.frac(3, static_cast<std::int8_t>(turn), edge[0].x, edge[0].y, edge[1].x, edge[1].y);
-            ASSERT_EQ(RecordedCalls().size(), 13u);
-            const Point apex{RecordedCalls()[9].arg[0], RecordedCalls()[9].arg[1]};
-            EXPECT_EQ(InsideTriangle(apex), turn == 1) << "side " << turn << ", apex " << apex;
+            Bump bump{};
+            ASSERT_TRUE(OneBump(bump)) << "side " << turn;
+            EXPECT_EQ(InsideTriangle(bump.c), turn == 1) << "side " << turn << ", apex " << bump.c;
         }
     }
+}
+
+// The calls of one frame: bind the form's contexts, clear to black, the
+// yellow triangle, its three edges refined from depth 7 on side -1, then
+// present and release.
+void ExpectFrame(Trace& trace, const UnboundForm1& form)
+{
+    const GlCall& bind = trace.Take(GlCall::MakeCurrent);
+    if (bind.handle[0] != form.dc || bind.handle[1] != form.hrc)
+        trace.Fail("the frame must bind the form's own contexts");
+    const GlCall& clearColour = trace.Take(GlCall::ClearColor);
+    if (clearColour.arg[0] != 0 || clearColour.arg[1] != 0 || clearColour.arg[2] != 0 || clearColour.arg[3] != 0)
+        trace.Fail("clear colour is not black");
+    trace.ExpectColour(trace.TakeColour(), {1, 1, 0}, "triangle colour");
+    if (trace.Take(GlCall::Clear).bits != GL_COLOR_BUFFER_BIT)
+        trace.Fail("clear of something other than the colour buffer");
+    if (trace.Take(GlCall::LineWidth).arg[0] != 1)
+        trace.Fail("line width is not 1");
+
+    trace.TakeStripBegin();
+    for (Point corner : {P1, P2, P3, P1})
+        trace.ExpectNear(trace.TakeVertex(), corner, "triangle corner");
+    trace.Take(GlCall::End);
+
+    trace.ExpectEdge(7, -1, P1, P2);
+    trace.ExpectEdge(7, -1, P2, P3);
+    trace.ExpectEdge(7, -1, P3, P1);
+
+    if (trace.Take(GlCall::Swap).handle[0] != form.dc)
+        trace.Fail("swap of another device context");
+    const GlCall& release = trace.Take(GlCall::MakeCurrent);
+    if (release.handle[0] || release.handle[1])
+        trace.Fail("the frame must end by releasing the context");
+    if (!trace.AtEnd())
+        trace.Fail("calls after the context was released");
 }
 
 TEST_F(Recorded, FrameDrawsTheTriangleRefinesItsEdgesAndPresents)
@@ -284,36 +373,7 @@ TEST_F(Recorded, FrameDrawsTheTriangleRefinesItsEdgesAndPresents)
     Paint();
 
     Trace trace;
-    EXPECT_NO_THROW({
-        const GlCall& bind = trace.Take(GlCall::MakeCurrent);
-        if (bind.handle[0] != form.dc || bind.handle[1] != form.hrc)
-            trace.Fail("the frame must bind the form's own contexts");
-        const GlCall& clearColour = trace.Take(GlCall::ClearColor);
-        if (clearColour.arg[0] != 0 || clearColour.arg[1] != 0 || clearColour.arg[2] != 0 || clearColour.arg[3] != 0)
-            trace.Fail("clear colour is not black");
-        trace.ExpectColour(trace.TakeColour(), {1, 1, 0}, "triangle colour");
-        if (trace.Take(GlCall::Clear).bits != GL_COLOR_BUFFER_BIT)
-            trace.Fail("clear of something other than the colour buffer");
-        if (trace.Take(GlCall::LineWidth).arg[0] != 1)
-            trace.Fail("line width is not 1");
-
-        trace.TakeStripBegin();
-        for (Point corner : {P1, P2, P3, P1})
-            trace.ExpectNear(trace.TakeVertex(), corner, "triangle corner");
-        trace.Take(GlCall::End);
-
-        trace.ExpectEdge(7, -1, P1, P2);
-        trace.ExpectEdge(7, -1, P2, P3);
-        trace.ExpectEdge(7, -1, P3, P1);
-
-        if (trace.Take(GlCall::Swap).handle[0] != form.dc)
-            trace.Fail("swap of another device context");
-        const GlCall& release = trace.Take(GlCall::MakeCurrent);
-        if (release.handle[0] || release.handle[1])
-            trace.Fail("the frame must end by releasing the context");
-        if (!trace.AtEnd())
-            trace.Fail("calls after the context was released");
-    });
+    EXPECT_TRUE(Reads(trace, [&](Trace& t) { ExpectFrame(t, form); }));
     EXPECT_EQ(trace.edges, 4095) << "calls of frac";
     EXPECT_EQ(trace.drawingEdges, 1023) << "calls of frac that draw";
     EXPECT_EQ(depth, 7);
@@ -351,7 +411,7 @@ TEST_F(Recorded, FrameHasOneInfiniteColourComponentAndNoNaN)
             EXPECT_EQ(calls[i].arg[k], inf);
             EXPECT_EQ(k, 1);
             ASSERT_LT(i + 1, calls.size());
-            EXPECT_EQ(calls[i + 1].kind, GlCall::Vertex);
+            EXPECT_STREQ(Name(calls[i + 1].kind), Name(GlCall::Vertex)) << "after the infinite colour";
             EXPECT_EQ(calls[i + 1].arg[0], 0.0);
             EXPECT_NEAR(calls[i + 1].arg[1], -0.961880, 5e-6);
         }
@@ -371,7 +431,7 @@ TEST_F(Recorded, FrameRunsWithFloatingPointExceptionsMasked)
     EXPECT_EQ(std::fegetround(), FE_TONEAREST);
     Paint();
     std::fesetenv(&saved);
-    EXPECT_EQ(RecordedCalls().back().kind, GlCall::MakeCurrent);
+    EXPECT_STREQ(Name(RecordedCalls().back().kind), Name(GlCall::MakeCurrent)) << "the frame's last call";
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// The tests' child processes: each keeps its output in a directory of its
+// own, which goes with it, whether the process ran or could not be started.
+
+#include "harness/process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Start {
+    const char* name;
+    std::vector<std::string> argv;
+    bool starts;
+};
+
+std::ostream& operator<<(std::ostream& out, const Start& s) { return out << s.name; }
+
+// A TMPDIR of the test's own, so that what other tests' processes leave
+// meanwhile is not counted; the variable is put back after.
+class ProcessDirectory : public ::testing::TestWithParam<Start> {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/process-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        tmp = pattern;
+        if (const char* saved = std::getenv("TMPDIR"))
+            savedTmp = saved;
+        setenv("TMPDIR", tmp.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (savedTmp)
+            setenv("TMPDIR", savedTmp->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        std::filesystem::remove_all(tmp);
+    }
+
+    // What is in the test's TMPDIR, by name.
+    std::vector<std::string> Left() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::string tmp;
+    std::optional<std::string> savedTmp;
+};
+
+TEST_P(ProcessDirectory, GoesWithTheProcess)
+{
+    const Start s = GetParam();
+    if (s.starts) {
+        Process process(s.argv);
+        EXPECT_EQ(Left().size(), 1u) << "the process keeps its output in " << tmp;
+        EXPECT_EQ(DescribeStatus(*process.Wait(std::chrono::seconds(10))), "exit 0");
+    } else {
+        EXPECT_THROW(Process process(s.argv), std::runtime_error);
+    }
+    EXPECT_EQ(Left(), std::vector<std::string>{}) << "left in " << tmp;
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ProcessDirectory,
+    ::testing::Values(Start{"ran", {"true"}, true}, Start{"missing", {"/nonexistent/program"}, false},
+        Start{"notExecutable", {"/dev/null"}, false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
