@@ -390,12 +390,11 @@ TEST_F(Recorded, FrameRunsWithFloatingPointExceptionsMasked)
 
 struct ControlRegisterCase {
     const char* name;
-    const char* what;
     unsigned (*read)();
     unsigned mask, expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const ControlRegisterCase& c) { return out << c.what; }
+std::ostream& operator<<(std::ostream& out, const ControlRegisterCase& c) { return out << c.name; }
 
 #if defined(__x86_64__) || defined(__i386__)
 // The SSE control and status register.
@@ -421,12 +420,12 @@ unsigned X87ControlWord()
 const std::vector<ControlRegisterCase> controlRegisters = {
 #if defined(__x86_64__) || defined(__i386__)
     // All six exceptions masked (bits 7-12), round to nearest (bits 13-14).
-    {"Mxcsr", "SSE's MXCSR", Mxcsr, 0x7F80, 0x1F80},
+    {"Mxcsr", Mxcsr, 0x7F80, 0x1F80},
 #endif
 #if defined(_WIN32) && defined(__i386__)
     // As the Windows GL binding's start-up loads it: all masked, 64-bit
     // precision, round to nearest, and the infinity bit set.
-    {"X87ControlWord", "the x87 control word", X87ControlWord, 0xFFFF, 0x133F},
+    {"X87ControlWord", X87ControlWord, 0xFFFF, 0x133F},
 #endif
 };
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -21,6 +22,13 @@ namespace {
 
 const std::string caption = "Фрактал - дописал (Снежинка Коха)";
 constexpr Rgb black{0, 0, 0}, yellow{255, 255, 0}, magenta{255, 0, 255}, white{255, 255, 255};
+
+// The Windows build's executable under test, as CTest names it.
+std::string WindowsProgram()
+{
+    const char* path = std::getenv("WINDOWS_PROGRAM");
+    return path ? path : "";
+}
 
 // One prefix for the whole run: making one takes seconds. Each test waits
 // for its server to end before the next starts.
@@ -45,11 +53,12 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(prefix, nullptr);
+        ASSERT_NE(WindowsProgram(), "") << "WINDOWS_PROGRAM names no executable";
         server = std::make_unique<XServer>();
         windowManager = std::make_unique<WindowManager>(*server);
         x = std::make_unique<XConnection>(server->Name());
         program = std::make_unique<Process>(
-            std::vector<std::string>{"wine", WINDOWS_PROGRAM_PATH}, prefix->Environment(server->Name()));
+            std::vector<std::string>{"wine", WindowsProgram()}, prefix->Environment(server->Name()));
         ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 30s), noWindow)
             << "the program showed no window; stderr: " << program->Stderr();
         ASSERT_TRUE(
