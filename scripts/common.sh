@@ -48,7 +48,7 @@ windows_packages=(g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 nsis cmake
 # draws; objdump comes with mingw-w64's binutils.
 wine_packages=(wine wine64 fonts-wine)
 # Wine's 32-bit half, to run the 32-bit build as well (scripts/test --wine32).
-wine32_packages=(wine32:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386)
+wine32_packages=(wine32:i386 libgl1:i386 libglx0:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386)
 
 # Configures and builds both Windows executables, in build-win64/ and
 # build-win32/, with any extra CMake options.

@@ -423,9 +423,10 @@ const std::vector<ControlRegisterCase> controlRegisters = {
     {"Mxcsr", Mxcsr, 0x7F80, 0x1F80},
 #endif
 #if defined(_WIN32) && defined(__i386__)
-    // As the Windows GL binding's start-up loads it: all masked, 64-bit
-    // precision, round to nearest, and the infinity bit set.
-    {"X87ControlWord", X87ControlWord, 0xFFFF, 0x133F},
+    // As the Windows GL binding's start-up loads it, 0x133F: all masked,
+    // 64-bit precision, round to nearest, and the infinity bit set. Bit 6 is
+    // reserved: the processor reads it back set whatever was loaded.
+    {"X87ControlWord", X87ControlWord, 0xFFBF, 0x133F},
 #endif
 };
 
