@@ -40,3 +40,28 @@ build_in() {
 build_all() {
     build_in "$build" "$@"
 }
+
+# The Windows builds: mingw-w64 for 64- and 32-bit Windows (the win32
+# thread model), and NSIS for the installers.
+windows_packages=(g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 nsis cmake make)
+# Wine, to run the 64-bit build in the tests, with the fonts of the frame it
+# draws; objdump comes with mingw-w64's binutils.
+wine_packages=(wine wine64 fonts-wine)
+# Wine's 32-bit half, to run the 32-bit build as well (scripts/test --wine32).
+wine32_packages=(wine32:i386 libgl1:i386 libglx0:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386)
+
+# Configures and builds both Windows executables, in build-win64/ and
+# build-win32/, with any extra CMake options.
+build_windows() {
+    build_in "$root/build-win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "$@"
+    build_in "$root/build-win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" "$@"
+}
+
+# Lets apt install i386 packages beside the machine's own.
+enable_i386() {
+    dpkg --print-foreign-architectures | grep -qx i386 && return
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" dpkg --add-architecture i386
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+}

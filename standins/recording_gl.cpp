@@ -3,6 +3,15 @@
 #include "platform/gl.h"
 #include "platform/wgl.h"
 
+// These functions stand in for the system's, so each is defined with the
+// system's calling convention, APIENTRY: nothing on Linux, __stdcall on
+// 32-bit Windows, where the binding's WINAPI is the same convention. The
+// binding's calls return what the system's declare (bool on X11, BOOL on
+// Windows). On Windows the declarations carry no dllimport (see the Windows
+// backend's window_system.h), so defining them here is defining them, and
+// the program's objects call these in place of the system's.
+using BindingResult = decltype(SwapBuffers(HDC{}));
+
 namespace {
 
 std::vector<GlCall> calls;
@@ -49,13 +58,13 @@ void ClearRecording() { calls.clear(); }
 // The one rendering context this GL hands out.
 static int context;
 
-HGLRC wglCreateContext(HDC dc)
+HGLRC APIENTRY wglCreateContext(HDC dc)
 {
     Record(GlCall::CreateContext).handle[0] = dc;
     return reinterpret_cast<HGLRC>(&context);
 }
 
-bool wglMakeCurrent(HDC dc, HGLRC rc)
+BindingResult APIENTRY wglMakeCurrent(HDC dc, HGLRC rc)
 {
     GlCall& call = Record(GlCall::MakeCurrent);
     call.handle[0] = dc;
@@ -63,13 +72,13 @@ bool wglMakeCurrent(HDC dc, HGLRC rc)
     return true;
 }
 
-bool SwapBuffers(HDC dc)
+BindingResult APIENTRY SwapBuffers(HDC dc)
 {
     Record(GlCall::Swap).handle[0] = dc;
     return true;
 }
 
-void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha)
+void APIENTRY glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha)
 {
     GlCall& call = Record(GlCall::ClearColor);
     call.arg[0] = red;
@@ -78,7 +87,7 @@ void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha)
     call.arg[3] = alpha;
 }
 
-void glColor3f(GLfloat red, GLfloat green, GLfloat blue)
+void APIENTRY glColor3f(GLfloat red, GLfloat green, GLfloat blue)
 {
     GlCall& call = Record(GlCall::Color);
     call.arg[0] = red;
@@ -86,17 +95,17 @@ void glColor3f(GLfloat red, GLfloat green, GLfloat blue)
     call.arg[2] = blue;
 }
 
-void glClear(GLbitfield mask) { Record(GlCall::Clear).bits = mask; }
+void APIENTRY glClear(GLbitfield mask) { Record(GlCall::Clear).bits = mask; }
 
-void glLineWidth(GLfloat width) { Record(GlCall::LineWidth).arg[0] = width; }
+void APIENTRY glLineWidth(GLfloat width) { Record(GlCall::LineWidth).arg[0] = width; }
 
-void glBegin(GLenum mode) { Record(GlCall::Begin).bits = mode; }
+void APIENTRY glBegin(GLenum mode) { Record(GlCall::Begin).bits = mode; }
 
-void glVertex2d(GLdouble x, GLdouble y)
+void APIENTRY glVertex2d(GLdouble x, GLdouble y)
 {
     GlCall& call = Record(GlCall::Vertex);
     call.arg[0] = x;
     call.arg[1] = y;
 }
 
-void glEnd() { Record(GlCall::End); }
+void APIENTRY glEnd() { Record(GlCall::End); }

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -419,19 +420,91 @@ TEST_F(Recorded, FrameHasOneInfiniteColourComponentAndNoNaN)
     EXPECT_EQ(infinities, 1);
 }
 
+#if defined(_WIN32)
+// Every trap but the inexact result's set, x87 and SSE alike, through the C
+// runtime, as on Linux.
+void TrapEveryException() { _control87(_EM_INEXACT, _MCW_EM); }
+// Whether every exception is masked, as the C runtime reads the controls.
+bool EveryExceptionMasked() { return (_control87(0, 0) & _MCW_EM) == _MCW_EM; }
+#else
+// Every trap but the inexact result's set.
+void TrapEveryException() { feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW | FE_UNDERFLOW); }
+// Whether every exception is masked.
+bool EveryExceptionMasked() { return fegetexcept() == 0; }
+#endif
+
 // The frame divides by zero on purpose; with every trap set beforehand,
 // masking must still let it run to the end.
 TEST_F(Recorded, FrameRunsWithFloatingPointExceptionsMasked)
 {
     std::fenv_t saved;
     std::fegetenv(&saved);
-    feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW | FE_UNDERFLOW);
+    TrapEveryException();
     MaskFloatingPointExceptions();
-    EXPECT_EQ(fegetexcept(), 0);
+    EXPECT_TRUE(EveryExceptionMasked());
     EXPECT_EQ(std::fegetround(), FE_TONEAREST);
     Paint();
     std::fesetenv(&saved);
     EXPECT_STREQ(Name(RecordedCalls().back().kind), Name(GlCall::MakeCurrent)) << "the frame's last call";
 }
+
+struct ControlRegisterCase {
+    const char* name;
+    unsigned (*read)();
+    unsigned mask, expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const ControlRegisterCase& c) { return out << c.name; }
+
+#if defined(__x86_64__) || defined(__i386__)
+// The SSE control and status register.
+unsigned Mxcsr()
+{
+    unsigned mxcsr = 0;
+    __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
+    return mxcsr;
+}
+#endif
+#if defined(__i386__)
+// The x87 control word.
+unsigned X87ControlWord()
+{
+    unsigned short word = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+#endif
+
+// The control registers as the machine holds them once the exceptions are
+// masked, from every trap set.
+const std::vector<ControlRegisterCase> controlRegisters = {
+#if defined(__x86_64__) || defined(__i386__)
+    // All six exceptions masked (bits 7-12), round to nearest (bits 13-14).
+    {"Mxcsr", Mxcsr, 0x7F80, 0x1F80},
+#endif
+#if defined(_WIN32) && defined(__i386__)
+    // As the Windows GL binding's start-up loads it, 0x133F: all masked,
+    // 64-bit precision, round to nearest, and the infinity bit set. Bit 6 is
+    // reserved: the processor reads it back set whatever was loaded.
+    {"X87ControlWord", X87ControlWord, 0xFFBF, 0x133F},
+#endif
+};
+
+class ControlRegisters : public ::testing::TestWithParam<ControlRegisterCase> {};
+
+TEST_P(ControlRegisters, HoldEveryExceptionMaskedAndRoundToNearest)
+{
+    const ControlRegisterCase c = GetParam();
+    std::fenv_t saved;
+    std::fegetenv(&saved);
+    TrapEveryException();
+    MaskFloatingPointExceptions();
+    const unsigned seen = c.read();
+    std::fesetenv(&saved);
+    EXPECT_EQ(seen & c.mask, c.expected) << std::hex << "0x" << seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Machine, ControlRegisters, ::testing::ValuesIn(controlRegisters),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -1,0 +1,33 @@
+# The Windows executable, packed by CPack: a ZIP of the executable and a
+# short text (cpack -G ZIP), and an installer built with NSIS where makensis
+# is installed (cpack -G NSIS).
+install(TARGETS koch-snowflake RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/data/README-windows.txt DESTINATION . RENAME README.txt)
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(windows_bits 64)
+else()
+  set(windows_bits 32)
+endif()
+set(CPACK_PACKAGE_NAME koch-snowflake)
+set(CPACK_PACKAGE_VENDOR "Koch snowflake developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "five-level Koch snowflake drawn with OpenGL")
+set(CPACK_PACKAGE_FILE_NAME koch-snowflake-${PROJECT_VERSION}-win${windows_bits})
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "Koch snowflake")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR ZIP)
+find_program(MAKENSIS makensis)
+if(MAKENSIS)
+  list(APPEND CPACK_GENERATOR NSIS)
+  set(CPACK_NSIS_EXECUTABLE ${MAKENSIS})
+  set(CPACK_NSIS_DISPLAY_NAME "Koch snowflake")
+  set(CPACK_NSIS_PACKAGE_NAME "Koch snowflake")
+  set(CPACK_NSIS_CREATE_ICONS_EXTRA
+      "CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\Koch snowflake.lnk' '$INSTDIR\\\\koch-snowflake.exe'")
+  set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\\\$START_MENU\\\\Koch snowflake.lnk'")
+  if(windows_bits EQUAL 64)
+    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  endif()
+endif()
+include(CPack)

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs a Windows executable under Wine, in a Wine prefix of its own made in a
+# temporary directory, and exits with its status. The prefix's Wine server
+# outlives the program and holds on to its stdout and stderr, so these go to
+# files that are shown once the server has been waited for; the server is
+# then ended and the prefix removed. No other prefix is touched.
+# Usage: wine_run.sh EXECUTABLE [ARGUMENT...]
+set -uo pipefail
+
+prefix="$(mktemp -d "${TMPDIR:-/tmp}/koch-snowflake-wine.XXXXXX")"
+export WINEPREFIX="$prefix/prefix" WINEDEBUG=-all
+# No Mono or Gecko installers while the prefix is made, and no display: the
+# programs run this way are console programs.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+# Ends the prefix's server and removes the prefix, however the run ended.
+cleanup() {
+    WINEPREFIX="$prefix/prefix" wineserver -k 2>/dev/null
+    rm -rf "$prefix"
+}
+trap cleanup EXIT
+
+wine "$@" >"$prefix/stdout" 2>"$prefix/stderr"
+status=$?
+timeout 60 wineserver -w
+cat "$prefix/stdout"
+cat "$prefix/stderr" >&2
+exit $status
