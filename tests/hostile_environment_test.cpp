@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -217,6 +220,23 @@ TEST_F(TrapsOnBeforeMain, FirstFrameIsStillDrawn)
     x->RequestRepaint(window);
     EXPECT_TRUE(ShowsTheFrameAgain(*x, window, first)) << Fate(*program);
     EXPECT_EQ(program->Stderr(), "");
+}
+
+// --- A crash of the program's own, with the server alive ----------------------
+
+// A fault after the X server has gone is taken for the server's loss; one
+// while it is alive must stay the crash it is, not become a tidy exit.
+TEST(FaultWithTheServerAlive, IsNotTakenForTheServersLoss)
+{
+    XServer server;
+    auto program = StartProgram({{"DISPLAY", server.Name()}, {"LD_PRELOAD", PreloadWith(CRASH_ON_SWAP_PATH)}});
+    const auto status = program->Wait(10s);
+    ASSERT_TRUE(status) << "still running after its first swap faulted";
+    const std::string error = program->Stderr();
+    EXPECT_EQ(error.find("lost the connection"), std::string::npos) << error;
+    // Killed by the fault, or ended by a sanitizer's report of it.
+    EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV) || error.find("SEGV") != std::string::npos)
+        << DescribeStatus(*status) << "; stderr: " << error;
 }
 
 }  // namespace

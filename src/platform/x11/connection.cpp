@@ -18,6 +18,8 @@ std::string errors;
 // signal handler cannot build it.
 std::string lossLine;
 int connectionFd = -1;
+struct sigaction previousSegv {
+}, previousBus{};
 
 // Opens /dev/null in place of any of stdin, stdout and stderr that is closed.
 void OpenClosedStandardDescriptors()
@@ -48,9 +50,9 @@ int ConnectionLost(Display* connection)
 // the server goes away in the middle of one of its calls, it follows the
 // missing reply and faults. A fault while the connection has hung up is the
 // server's loss, and ends the program as that loss does. Any other fault is
-// a crash like any other: the default action is restored and the fault
-// comes again.
-void FaultAfterLoss(int signal)
+// a crash like any other: the handler that was there before (the default,
+// or a sanitizer's) is put back and the fault comes again.
+void FaultAfterLoss(int signal, siginfo_t* info, void* /*context*/)
 {
     pollfd connection{connectionFd, 0, 0};
     if (connectionFd >= 0 && poll(&connection, 1, 0) == 1 && (connection.revents & (POLLHUP | POLLERR))) {
@@ -58,7 +60,22 @@ void FaultAfterLoss(int signal)
         static_cast<void>(written);
         _exit(EXIT_FAILURE);
     }
-    std::signal(signal, SIG_DFL);
+    sigaction(signal, signal == SIGSEGV ? &previousSegv : &previousBus, nullptr);
+    // A fault comes again by itself; a signal another process sent is sent
+    // again, to be taken as before.
+    if (info->si_code <= 0)
+        raise(signal);
+}
+
+// Watches for faults after the server's loss.
+void CatchFaultsAfterLoss()
+{
+    struct sigaction action {};
+    action.sa_sigaction = FaultAfterLoss;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, &previousSegv);
+    sigaction(SIGBUS, &action, &previousBus);
 }
 
 }  // namespace
@@ -81,8 +98,7 @@ void OpenConnection()
     connectionFd = ConnectionNumber(display);
     lossLine = std::string(program_invocation_short_name) + ": " +
         Escaped(std::string("lost the connection to the X server ") + DisplayString(display)) + "\n";
-    std::signal(SIGSEGV, FaultAfterLoss);
-    std::signal(SIGBUS, FaultAfterLoss);
+    CatchFaultsAfterLoss();
 }
 
 Display* Connection() { return display; }
