@@ -40,7 +40,6 @@ namespace {
 // How each window manager is started and how it shows it is up.
 struct Launch {
     WindowManager::Kind kind;
-    std::vector<std::string> command;
     // Whether it wants a session bus (for its settings, or to be quiet).
     bool sessionBus;
     // Whether it sets _NET_SUPPORTING_WM_CHECK.
@@ -49,6 +48,7 @@ struct Launch {
     // not manage yet; it is up once it does. The others are up once they
     // manage a window.
     bool answersFrameRequest;
+    std::vector<std::string> command;
     // A configuration file to write in its home first, if any: path and text.
     const char* configPath = nullptr;
     const char* config = nullptr;
@@ -56,23 +56,25 @@ struct Launch {
 
 using Kind = WindowManager::Kind;
 const Launch launches[] = {
-    {Kind::Openbox, {"openbox", "--sm-disable"}, false, true, true},
-    {Kind::Icewm, {"icewm"}, false, true, true},
-    {Kind::Xfwm4, {"xfwm4", "--compositor=off"}, true, true, true},
-    {Kind::Jwm, {"jwm"}, false, true, true},
-    {Kind::Metacity, {"metacity", "--sm-disable", "--no-composite"}, true, true, true},
+    {Kind::Openbox, false, true, true, {"openbox", "--sm-disable"}},
+    {Kind::Icewm, false, true, true, {"icewm"}},
+    {Kind::Xfwm4, true, true, true, {"xfwm4", "--compositor=off"}},
+    {Kind::Jwm, false, true, true, {"jwm"}},
+    {Kind::Metacity, true, true, true, {"metacity", "--sm-disable", "--no-composite"}},
     // Lists _NET_REQUEST_FRAME_EXTENTS among what it supports, but never answers it.
-    {Kind::Fluxbox, {"fluxbox"}, false, true, false},
+    {Kind::Fluxbox, false, true, false, {"fluxbox"}},
     // twm lets the user drag out a window that tells no position of its own,
     // and holds the whole server meanwhile; where no one can drag, it is to
     // place such a window itself. Its own fonts are X's core "variable",
     // which Xvfb lacks without the X fonts packages; "fixed" is built in.
-    {Kind::Twm, {"twm"}, false, false, false, ".twmrc",
+    {Kind::Twm, false, false, false, {"twm"}, ".twmrc",
         "RandomPlacement\nTitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
         "IconManagerFont \"fixed\"\n"},
-    // fvwm 2, whichever fvwm the alternatives name.
-    {Kind::Fvwm, {"fvwm2"}, false, true, false},
-    {Kind::Awesome, {"awesome"}, true, true, false},
+    // fvwm 2, whichever fvwm the alternatives name, with an empty
+    // configuration of its own: the one it ships starts modules whose
+    // windows come up over others for a while.
+    {Kind::Fvwm, false, true, false, {"fvwm2"}, ".fvwm/config", ""},
+    {Kind::Awesome, true, true, false, {"awesome"}},
 };
 
 // The table's row for that window manager.
@@ -128,8 +130,11 @@ WindowManager::WindowManager(const XServer& server, Kind kind)
     const std::string runtime = home_ + "/runtime";
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    if (launch.configPath)
-        std::ofstream(home_ + "/" + launch.configPath) << launch.config;
+    if (launch.configPath) {
+        const std::filesystem::path path = home_ + "/" + launch.configPath;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << launch.config;
+    }
     Process::Environment environment{{"DISPLAY", server.Name()}, {"HOME", home_},
         {"XDG_CONFIG_HOME", home_ + "/.config"}, {"XDG_CACHE_HOME", home_ + "/.cache"},
         {"XDG_DATA_HOME", home_ + "/.local/share"}, {"XDG_STATE_HOME", home_ + "/.local/state"},

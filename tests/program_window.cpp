@@ -26,13 +26,17 @@ std::string Name(const ::testing::TestParamInfo<WindowManagerKind>& info)
     return info.param == WindowManagerKind::None ? "BareX" : "Openbox";
 }
 
-bool ShowsAFrame(XConnection& x, Window window)
+bool ShowsAFrame(XConnection& x, Window window, Image& shown)
 {
     const Image image = x.Capture(window);
     if (std::find(image.pixels.begin(), image.pixels.end(), yellow) == image.pixels.end())
         return false;
     std::this_thread::sleep_for(50ms);
-    return x.Capture(window) == image;
+    if (x.Capture(window) != image)
+        return false;
+    // Not a third capture: a repaint may have begun since.
+    shown = image;
+    return true;
 }
 
 std::ostream& operator<<(std::ostream& out, const ScenePoint& p)
@@ -72,8 +76,7 @@ void SnowflakeWindow::SetUp()
     program = StartProgram({{"DISPLAY", server->Name()}});
     ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 10s), noWindow)
         << "the program showed no window; stderr: " << program->Stderr();
-    ASSERT_TRUE(Eventually([&] { return ShowsAFrame(); }, 10s)) << "the window showed no frame";
-    first = x->Capture(window);
+    ASSERT_TRUE(Eventually([&] { return ShowsAFrame(*x, window, first); }, 10s)) << "the window showed no frame";
     viewport = {first.width, first.height};
 }
 

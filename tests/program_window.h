@@ -21,8 +21,9 @@ std::unique_ptr<Process> StartProgram(const Process::Environment& environment);
 
 int LineCount(const std::string& text);
 
-// Something yellow in the window, and the same in two captures in a row.
-bool ShowsAFrame(XConnection& x, Window window);
+// Something yellow in the window, and the same in two captures in a row;
+// sets `shown` to that picture.
+bool ShowsAFrame(XConnection& x, Window window, Image& shown);
 
 // A point of the construction, in the GL's normalized device coordinates,
 // and the colour it must show.
@@ -49,7 +50,6 @@ protected:
 
     bool underWindowManager() const { return GetParam() == WindowManagerKind::Openbox; }
 
-    bool ShowsAFrame() { return ::ShowsAFrame(*x, window); }
     // Waits for the window to show the first frame again.
     ::testing::AssertionResult ShowsTheFirstFrameAgain();
 

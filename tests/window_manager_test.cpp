@@ -51,8 +51,7 @@ protected:
         program = StartProgram({{"DISPLAY", server->Name()}});
         ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 10s), noWindow)
             << "the program showed no window; stderr: " << program->Stderr();
-        ASSERT_TRUE(Eventually([&] { return ShowsAFrame(*x, window); }, 10s)) << "the window showed no frame";
-        first = x->Capture(window);
+        ASSERT_TRUE(Eventually([&] { return ShowsAFrame(*x, window, first); }, 10s)) << "the window showed no frame";
     }
 
     void TearDown() override
