@@ -27,6 +27,19 @@ bool Inside(const Image& image, int x, int y) { return x >= 0 && y >= 0 && x < i
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult ProbeAnyPixel(
+    const Image& image, const std::vector<Pixel>& pixels, Rgb expected, int tolerance)
+{
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    for (const Pixel& pixel : pixels) {
+        auto probe = ProbePixel(image, pixel, expected, tolerance);
+        if (probe)
+            return probe;
+        failure << probe.message() << '\n';
+    }
+    return failure;
+}
+
 ::testing::AssertionResult ProbeUniform(const Image& image, Rect area, Rgb expected)
 {
     for (int y = area.y; y < area.y + area.height; ++y)

@@ -10,6 +10,9 @@
 
 // Each colour component may differ by up to `tolerance` levels of 255.
 ::testing::AssertionResult ProbePixel(const Image& image, Pixel pixel, Rgb expected, int tolerance);
+// The same for any one of the pixels; a failure names each.
+::testing::AssertionResult ProbeAnyPixel(
+    const Image& image, const std::vector<Pixel>& pixels, Rgb expected, int tolerance);
 
 // The whole image is that one colour; a failure names the first pixel that
 // is not.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 XServer::XServer(Glx glx, const std::string& screen)
@@ -34,24 +35,134 @@ XServer::XServer(Glx glx, const std::string& screen)
     name_ = ":" + number;
 }
 
-WindowManager::WindowManager(const XServer& server)
+namespace {
+
+// How each window manager is started and how it shows it is up.
+struct Launch {
+    WindowManager::Kind kind;
+    // Whether it wants a session bus (for its settings, or to be quiet).
+    bool sessionBus;
+    // Whether it sets _NET_SUPPORTING_WM_CHECK.
+    bool ewmh;
+    // Whether it answers _NET_REQUEST_FRAME_EXTENTS for a window it does
+    // not manage yet; it is up once it does. The others are up once they
+    // manage a window.
+    bool answersFrameRequest;
+    std::vector<std::string> command;
+    // A configuration file to write in its home first, if any: path and text.
+    const char* configPath = nullptr;
+    const char* config = nullptr;
+};
+
+using Kind = WindowManager::Kind;
+const Launch launches[] = {
+    {Kind::Openbox, false, true, true, {"openbox", "--sm-disable"}},
+    {Kind::Icewm, false, true, true, {"icewm"}},
+    {Kind::Xfwm4, true, true, true, {"xfwm4", "--compositor=off"}},
+    {Kind::Jwm, false, true, true, {"jwm"}},
+    {Kind::Metacity, true, true, true, {"metacity", "--sm-disable", "--no-composite"}},
+    // Lists _NET_REQUEST_FRAME_EXTENTS among what it supports, but never answers it.
+    {Kind::Fluxbox, false, true, false, {"fluxbox"}},
+    // twm lets the user drag out a window that tells no position of its own,
+    // and holds the whole server meanwhile; where no one can drag, it is to
+    // place such a window itself. Its own fonts are X's core "variable",
+    // which Xvfb lacks without the X fonts packages; "fixed" is built in.
+    {Kind::Twm, false, false, false, {"twm"}, ".twmrc",
+        "RandomPlacement\nTitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
+        "IconManagerFont \"fixed\"\n"},
+    // fvwm 2, whichever fvwm the alternatives name, with an empty
+    // configuration of its own: the one it ships starts modules whose
+    // windows come up over others for a while.
+    {Kind::Fvwm, false, true, false, {"fvwm2"}, ".fvwm/config", ""},
+    {Kind::Awesome, true, true, false, {"awesome"}},
+};
+
+// The table's row for that window manager.
+const Launch& LaunchOf(Kind kind)
 {
-    // An empty configuration directory: openbox's own defaults, whatever
-    // the user running the tests has set up.
-    char pattern[] = "/tmp/openbox-XXXXXX";
+    for (const Launch& launch : launches)
+        if (launch.kind == kind)
+            return launch;
+    throw std::logic_error("no such window manager");
+}
+
+// Reads one line from the descriptor, waiting up to ten seconds for it.
+std::string ReadLine(int fd)
+{
+    std::string line;
+    pollfd wait{fd, POLLIN, 0};
+    char c = 0;
+    while (poll(&wait, 1, 10000) == 1 && read(fd, &c, 1) == 1 && c != '\n')
+        line += c;
+    return line;
+}
+
+// A session bus daemon with that environment; sets `address` to where it listens.
+std::unique_ptr<Process> StartSessionBus(const Process::Environment& environment, std::string& address)
+{
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    auto bus = std::make_unique<Process>(
+        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--print-address=" + std::to_string(ready[1])},
+        environment, std::vector<int>{ready[1]});
+    close(ready[1]);
+    address = ReadLine(ready[0]);
+    close(ready[0]);
+    if (address.empty())
+        throw std::runtime_error("dbus-daemon did not start: " + bus->Stderr());
+    return bus;
+}
+
+}  // namespace
+
+std::string NameOf(WindowManager::Kind kind) { return LaunchOf(kind).command[0]; }
+
+WindowManager::WindowManager(const XServer& server, Kind kind)
+{
+    const Launch& launch = LaunchOf(kind);
+    // An empty home and configuration directories: the window manager's
+    // own defaults, whatever the user running the tests has set up.
+    char pattern[] = "/tmp/window-manager-XXXXXX";
     if (!mkdtemp(pattern))
         throw std::runtime_error("mkdtemp failed");
-    configHome_ = pattern;
-    process_ = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"},
-        Process::Environment{{"DISPLAY", server.Name()}, {"XDG_CONFIG_HOME", configHome_}});
+    home_ = pattern;
+    const std::string runtime = home_ + "/runtime";
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    if (launch.configPath) {
+        const std::filesystem::path path = home_ + "/" + launch.configPath;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << launch.config;
+    }
+    Process::Environment environment{{"DISPLAY", server.Name()}, {"HOME", home_},
+        {"XDG_CONFIG_HOME", home_ + "/.config"}, {"XDG_CACHE_HOME", home_ + "/.cache"},
+        {"XDG_DATA_HOME", home_ + "/.local/share"}, {"XDG_STATE_HOME", home_ + "/.local/state"},
+        {"XDG_RUNTIME_DIR", runtime}, {"SESSION_MANAGER", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+        // No accessibility bus for GTK's window managers to start.
+        {"NO_AT_BRIDGE", "1"}, {"GTK_A11Y", "none"}};
+    if (launch.sessionBus) {
+        std::string address;
+        bus_ = StartSessionBus(environment, address);
+        environment["DBUS_SESSION_BUS_ADDRESS"] = address;
+    }
+    process_ = std::make_unique<Process>(launch.command, environment);
+
     XConnection x(server.Name());
-    if (!Eventually([&] { return x.WindowManagerAnswers(); }, std::chrono::seconds(10)))
-        throw std::runtime_error("openbox did not start: " + process_->Stderr());
+    const auto up = [&] {
+        if (launch.ewmh && !x.SupportingWindowManagerCheck())
+            return false;
+        return launch.answersFrameRequest ? x.WindowManagerAnswers()
+                                          : x.WindowManagerManagesAWindow(std::chrono::seconds(2));
+    };
+    if (!Eventually(up, std::chrono::seconds(15)))
+        throw std::runtime_error(NameOf(kind) + " did not start: " + process_->Stderr());
 }
 
 WindowManager::~WindowManager()
 {
     process_.reset();
+    bus_.reset();
     std::error_code ignored;
-    std::filesystem::remove_all(configHome_, ignored);
+    std::filesystem::remove_all(home_, ignored);
 }

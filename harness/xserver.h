@@ -26,14 +26,25 @@ private:
 
 class WindowManager {
 public:
-    // Starts openbox on the server and waits until it manages the screen.
-    explicit WindowManager(const XServer& server);
+    // Window managers from Debian's packages. Each starts with a home and
+    // configuration directories of its own, empty: its own defaults,
+    // whatever the user running the tests has set up.
+    enum class Kind { Openbox, Icewm, Xfwm4, Jwm, Metacity, Fluxbox, Twm, Fvwm, Awesome };
+
+    // Starts the window manager on the server and waits until it manages
+    // the screen.
+    explicit WindowManager(const XServer& server, Kind kind = Kind::Openbox);
     ~WindowManager();
     // The window manager dies at once, as in a crash.
     void Kill() { process_->Kill(); }
     pid_t Pid() const { return process_->Pid(); }
 
 private:
-    std::string configHome_;
+    std::string home_;
+    // A session bus of its own, for those that want one.
+    std::unique_ptr<Process> bus_;
     std::unique_ptr<Process> process_;
 };
+
+// The window manager's name, as its command is spelled.
+std::string NameOf(WindowManager::Kind kind);

@@ -88,6 +88,38 @@ bool XConnection::WindowManagerAnswers()
     return answered;
 }
 
+bool XConnection::SupportingWindowManagerCheck()
+{
+    const Atom check = Intern("_NET_SUPPORTING_WM_CHECK");
+    const auto named = Property<long>(display_, DefaultRootWindow(display_), check, XA_WINDOW);
+    if (named.empty())
+        return false;
+    const auto back = Property<long>(display_, static_cast<Window>(named[0]), check, XA_WINDOW);
+    return !back.empty() && back[0] == named[0];
+}
+
+bool XConnection::WindowManagerManagesAWindow(std::chrono::milliseconds timeout)
+{
+    const Window probe = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 16, 16, 0, 0, 0);
+    // A position of its own, so that no window manager asks the user to place it.
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.width = hints.height = 16;
+    XSetWMNormalHints(display_, probe, &hints);
+    XMapWindow(display_, probe);
+    XSync(display_, False);
+    const bool managed =
+        Eventually([&] { return WmState(probe).has_value() && !ChildOfRoot(probe) && Viewable(probe); }, timeout);
+    // Withdrawn before it goes: a managed window destroyed outright has left
+    // Window Maker holding the server grabbed.
+    XUnmapWindow(display_, probe);
+    XSync(display_, False);
+    Eventually([&] { return WmState(probe).value_or(0) == 0 && ChildOfRoot(probe); }, timeout);
+    XDestroyWindow(display_, probe);
+    XSync(display_, False);
+    return managed;
+}
+
 Window XConnection::FindWindowOf(pid_t pid, bool viewable)
 {
     const Atom wmPid = Intern("_NET_WM_PID");
@@ -169,6 +201,31 @@ bool XConnection::ChildOfRoot(Window window)
     if (children)
         XFree(children);
     return parent == root;
+}
+
+Window XConnection::TopLevelOf(Window window)
+{
+    for (;;) {
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, window, &root, &parent, &children, &count))
+            return noWindow;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            return window;
+        window = parent;
+    }
+}
+
+Rect XConnection::OuterArea(Window window)
+{
+    Window root = None;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display_, window, &root, &x, &y, &width, &height, &border, &depth))
+        return {};
+    return {x, y, static_cast<int>(width + 2 * border), static_cast<int>(height + 2 * border)};
 }
 
 Rect XConnection::ClientArea(Window window)

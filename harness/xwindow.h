@@ -50,6 +50,13 @@ public:
     // Whether a window manager runs and answers _NET_REQUEST_FRAME_EXTENTS
     // for a window it does not manage yet, as it does once it is fully up.
     bool WindowManagerAnswers();
+    // Whether a window manager that follows the EWMH is up: the root's
+    // _NET_SUPPORTING_WM_CHECK names a window that names itself back.
+    bool SupportingWindowManagerCheck();
+    // Whether a window manager manages windows now: a small window mapped
+    // at a position of its own gets WM_STATE and is framed and shown within
+    // the timeout. The window is destroyed again before this returns.
+    bool WindowManagerManagesAWindow(std::chrono::milliseconds timeout);
 
     // The top-level client window of that process, or noWindow; the viewable
     // one unless told otherwise.
@@ -69,6 +76,12 @@ public:
     // Whether the window is a child of the root window itself, not of a
     // window manager's frame.
     bool ChildOfRoot(Window window);
+    // The window's ancestor that is a child of the root window: the window
+    // manager's frame, or the window itself when it has none.
+    Window TopLevelOf(Window window);
+    // A child of the root window's whole extent, its border included, in
+    // root coordinates.
+    Rect OuterArea(Window window);
 
     // The client area, in root coordinates.
     Rect ClientArea(Window window);

@@ -22,6 +22,9 @@ need_packages() {
 build_packages=(g++ cmake make pkg-config libx11-dev libgl-dev libgl1-mesa-dri libglx-mesa0)
 # An X server, window manager and fonts of our own where there is no display.
 headless_packages=(xvfb openbox fonts-dejavu-core libpng-dev)
+# Other window managers the window is tested under, and a session bus for
+# those that want one.
+window_manager_packages=(icewm xfwm4 xfconf jwm metacity fluxbox twm fvwm awesome dbus-daemon)
 # GoogleTest, the locales' sources (for localedef), valgrind, Google Benchmark, the analysers, and what checking the
 # desktop entry and building the Debian package take (dpkg-shlibdeps, file).
 # clang, to build and test with a second compiler.

@@ -26,6 +26,47 @@ std::string Name(const ::testing::TestParamInfo<WindowManagerKind>& info)
     return info.param == WindowManagerKind::None ? "BareX" : "Openbox";
 }
 
+bool ShowsAFrame(XConnection& x, Window window, Image& shown)
+{
+    const Image image = x.Capture(window);
+    if (std::find(image.pixels.begin(), image.pixels.end(), yellow) == image.pixels.end())
+        return false;
+    std::this_thread::sleep_for(50ms);
+    if (x.Capture(window) != image)
+        return false;
+    // Not a third capture: a repaint may have begun since.
+    shown = image;
+    return true;
+}
+
+std::ostream& operator<<(std::ostream& out, const ScenePoint& p)
+{
+    return out << p.what << " at (" << p.x << ", " << p.y << ')';
+}
+
+const std::vector<ScenePoint> scenePoints = {
+    // The background, outside the figure and inside it.
+    {"top-left of the viewport", -0.98, 0.98, black, 0},
+    {"bottom-right of the viewport", 0.98, -0.98, black, 0},
+    {"inside the triangle", 0.0, 0.2, black, 0},
+    // The bottom edge's middle third is painted out; other pieces stay.
+    {"middle of the bottom edge", 0.0, -0.5, black, 0},
+    {"a piece of the bottom edge that no level removes", lastingBottomX, lastingBottomY, yellow, 0},
+    // The apexes of the three first bumps, outside the triangle. The bottom
+    // one's green is 1/0 = +inf, clamped to 1; the left one's is negative.
+    {"apex of the bottom edge's bump", 0.0, -0.961880, yellow, 3},
+    {"apex of the left edge's bump", -0.804145, 0.430940, magenta, 3},
+    {"apex of the right edge's bump", 0.804145, 0.430940, white, 3},
+    // Where the bumps would stand had they been turned inward.
+    {"where an inward bottom bump would rise", 0.0, -0.038120, black, 0},
+};
+
+::testing::AssertionResult ProbeScenePoint(const Image& picture, const ScenePoint& point)
+{
+    const Viewport viewport{picture.width, picture.height};
+    return ProbeAnyPixel(picture, PixelsAt(picture.height, viewport, point.x, point.y), point.colour, point.tolerance);
+}
+
 void SnowflakeWindow::SetUp()
 {
     server = std::make_unique<XServer>();
@@ -35,8 +76,7 @@ void SnowflakeWindow::SetUp()
     program = StartProgram({{"DISPLAY", server->Name()}});
     ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 10s), noWindow)
         << "the program showed no window; stderr: " << program->Stderr();
-    ASSERT_TRUE(Eventually([&] { return ShowsAFrame(); }, 10s)) << "the window showed no frame";
-    first = x->Capture(window);
+    ASSERT_TRUE(Eventually([&] { return ShowsAFrame(*x, window, first); }, 10s)) << "the window showed no frame";
     viewport = {first.width, first.height};
 }
 
@@ -45,15 +85,6 @@ void SnowflakeWindow::TearDown()
     if (program) {
         EXPECT_EQ(program->Stderr(), "");
     }
-}
-
-bool SnowflakeWindow::ShowsAFrame()
-{
-    const Image image = x->Capture(window);
-    if (std::find(image.pixels.begin(), image.pixels.end(), yellow) == image.pixels.end())
-        return false;
-    std::this_thread::sleep_for(50ms);
-    return x->Capture(window) == image;
 }
 
 ::testing::AssertionResult SnowflakeWindow::ShowsTheFirstFrameAgain()

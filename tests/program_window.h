@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 inline const std::string caption = "Фрактал - дописал (Снежинка Коха)";
 constexpr Rgb black{0, 0, 0}, yellow{255, 255, 0}, magenta{255, 0, 255}, white{255, 255, 255};
@@ -20,6 +21,23 @@ std::unique_ptr<Process> StartProgram(
     const Process::Environment& environment, Process::ErrorOutput stderrFate = Process::ErrorOutput::Kept);
 
 int LineCount(const std::string& text);
+
+// Something yellow in the window, and the same in two captures in a row;
+// sets `shown` to that picture.
+bool ShowsAFrame(XConnection& x, Window window, Image& shown);
+
+// A point of the construction, in the GL's normalized device coordinates,
+// and the colour it must show.
+struct ScenePoint {
+    const char* what;
+    double x, y;
+    Rgb colour;
+    int tolerance;
+};
+std::ostream& operator<<(std::ostream& out, const ScenePoint& p);
+extern const std::vector<ScenePoint> scenePoints;
+// The point shows its colour in a picture whose viewport fills it.
+::testing::AssertionResult ProbeScenePoint(const Image& picture, const ScenePoint& point);
 
 enum class WindowManagerKind { None, Openbox };
 std::string Name(const ::testing::TestParamInfo<WindowManagerKind>& info);
@@ -33,8 +51,6 @@ protected:
 
     bool underWindowManager() const { return GetParam() == WindowManagerKind::Openbox; }
 
-    // Something yellow, and the same in two captures in a row.
-    bool ShowsAFrame();
     // Waits for the window to show the first frame again.
     ::testing::AssertionResult ShowsTheFirstFrameAgain();
 

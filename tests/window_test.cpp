@@ -38,41 +38,10 @@ TEST_P(SnowflakeWindow, HasItsCaptionAndStandsWhereItWasDesigned)
     EXPECT_EQ(first.height, expected.height);
 }
 
-struct ScenePoint {
-    const char* what;
-    double x, y;
-    Rgb colour;
-    int tolerance;
-};
-
-std::ostream& operator<<(std::ostream& out, const ScenePoint& p)
-{
-    return out << p.what << " at (" << p.x << ", " << p.y << ')';
-}
-
-// Points of the construction and the colour each must show.
-const ScenePoint scenePoints[] = {
-    // The background, outside the figure and inside it.
-    {"top-left of the viewport", -0.98, 0.98, black, 0},
-    {"bottom-right of the viewport", 0.98, -0.98, black, 0},
-    {"inside the triangle", 0.0, 0.2, black, 0},
-    // The bottom edge's middle third is painted out; other pieces stay.
-    {"middle of the bottom edge", 0.0, -0.5, black, 0},
-    {"a piece of the bottom edge that no level removes", lastingBottomX, lastingBottomY, yellow, 0},
-    // The apexes of the three first bumps, outside the triangle. The bottom
-    // one's green is 1/0 = +inf, clamped to 1; the left one's is negative.
-    {"apex of the bottom edge's bump", 0.0, -0.961880, yellow, 3},
-    {"apex of the left edge's bump", -0.804145, 0.430940, magenta, 3},
-    {"apex of the right edge's bump", 0.804145, 0.430940, white, 3},
-    // Where the bumps would stand had they been turned inward.
-    {"where an inward bottom bump would rise", 0.0, -0.038120, black, 0},
-};
-
 TEST_P(SnowflakeWindow, FirstFrameShowsTheConstruction)
 {
     for (const ScenePoint& point : scenePoints)
-        EXPECT_TRUE(ProbePixel(first, PixelAt(first.height, viewport, point.x, point.y), point.colour, point.tolerance))
-            << point;
+        EXPECT_TRUE(ProbeScenePoint(first, point)) << point;
 }
 
 TEST_P(SnowflakeWindow, RepaintsTheSamePictureAfterAnExpose)

@@ -1,0 +1,139 @@
+// The program's window under the window managers of Debian's desktops:
+// its caption, where its frame stands, and its picture, under each.
+
+#include "harness/eventually.h"
+#include "program_window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct WindowManagerCase {
+    const char* name;
+    WindowManager::Kind kind;
+    // Whether it tells the frame it will give a window before the window is
+    // mapped (it answers _NET_REQUEST_FRAME_EXTENTS): only then can the
+    // program size its client area so that the frame is 555 x 555.
+    bool tellsFrameBeforeMapping;
+    // Whether it sets _NET_FRAME_EXTENTS on the windows it frames.
+    bool setsFrameExtents;
+};
+
+// Names the case in gtest's messages.
+void PrintTo(const WindowManagerCase& c, std::ostream* out) { *out << c.name; }
+
+using Kind = WindowManager::Kind;
+const WindowManagerCase windowManagers[] = {
+    {"Openbox", Kind::Openbox, true, true},
+    {"IceWM", Kind::Icewm, true, true},
+    {"Xfwm4", Kind::Xfwm4, true, true},
+    {"JWM", Kind::Jwm, true, true},
+    {"Metacity", Kind::Metacity, true, true},
+    {"Fluxbox", Kind::Fluxbox, false, true},
+    {"Twm", Kind::Twm, false, false},
+    {"Fvwm", Kind::Fvwm, false, true},
+    {"Awesome", Kind::Awesome, false, true},
+};
+
+// Starts a server, the window manager and the program, and waits for the
+// program's first frame.
+class UnderWindowManager : public ::testing::TestWithParam<WindowManagerCase> {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<XServer>();
+        windowManager = std::make_unique<WindowManager>(*server, GetParam().kind);
+        x = std::make_unique<XConnection>(server->Name());
+        program = StartProgram({{"DISPLAY", server->Name()}});
+        ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 10s), noWindow)
+            << "the program showed no window; stderr: " << program->Stderr();
+        ASSERT_TRUE(Eventually([&] { return ShowsAFrame(*x, window, first); }, 10s)) << "the window showed no frame";
+    }
+
+    void TearDown() override
+    {
+        if (program) {
+            EXPECT_EQ(program->Stderr(), "");
+        }
+    }
+
+    // What the user sees as the window, frame included, in root
+    // coordinates: the client area grown by _NET_FRAME_EXTENTS where the
+    // window manager sets them (its frame window may reach further, with
+    // borders that are not drawn), else the frame window itself.
+    Rect OuterFrame()
+    {
+        const Rect client = x->ClientArea(window);
+        const auto extents = x->FrameExtents(window);
+        if (!GetParam().setsFrameExtents || !extents)
+            return x->OuterArea(x->TopLevelOf(window));
+        const auto [left, right, top, bottom] = *extents;
+        return {client.x - int(left), client.y - int(top), client.width + int(left + right),
+            client.height + int(top + bottom)};
+    }
+
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<WindowManager> windowManager;
+    std::unique_ptr<XConnection> x;
+    std::unique_ptr<Process> program;
+    Window window = noWindow;
+    Image first;
+};
+
+// Whether the outer rectangle holds the inner one whole.
+bool Contains(const Rect& outer, const Rect& inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+        inner.y + inner.height <= outer.y + outer.height;
+}
+
+TEST_P(UnderWindowManager, HasItsCaptionAndItsFrameStandsWhereItWasDesigned)
+{
+    EXPECT_EQ(x->Utf8Property(window, "_NET_WM_NAME"), caption);
+    EXPECT_EQ(x->WmName(window), caption);
+
+    const Window frame = x->TopLevelOf(window);
+    ASSERT_NE(frame, window) << GetParam().name << " did not frame the window";
+    if (GetParam().setsFrameExtents) {
+        ASSERT_TRUE(x->FrameExtents(window)) << GetParam().name << " set no _NET_FRAME_EXTENTS";
+    }
+
+    // The window manager may still be placing the frame when the first
+    // picture shows.
+    Rect outer{};
+    EXPECT_TRUE(Eventually(
+        [&] {
+            outer = OuterFrame();
+            return outer.x == 425 && outer.y == 140;
+        },
+        2s))
+        << "the frame's top-left is at (" << outer.x << ", " << outer.y << "), not (425, 140); the frame is " << outer;
+    EXPECT_TRUE(Contains(x->OuterArea(frame), outer))
+        << "_NET_FRAME_EXTENTS tell a frame of " << outer << " beyond the frame window's " << x->OuterArea(frame);
+
+    if (GetParam().tellsFrameBeforeMapping) {
+        EXPECT_EQ(outer.width, 555);
+        EXPECT_EQ(outer.height, 555);
+        // The viewport is the client area as it was when the context was
+        // bound: 555 x 555 less the frame.
+        const Rect client = x->ClientArea(window);
+        EXPECT_EQ(first.width, client.width);
+        EXPECT_EQ(first.height, client.height);
+    }
+}
+
+TEST_P(UnderWindowManager, FirstFrameShowsTheConstruction)
+{
+    // The viewport is the client area as it was when the context was bound.
+    for (const ScenePoint& point : scenePoints)
+        EXPECT_TRUE(ProbeScenePoint(first, point)) << point;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, UnderWindowManager, ::testing::ValuesIn(windowManagers),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
