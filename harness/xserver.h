@@ -11,8 +11,7 @@ class XServer {
 public:
     enum class Glx { On, Off };
 
-    // The screen's size as Xvfb takes it, "WIDTHxHEIGHTxDEPTH".
-    explicit XServer(Glx glx = Glx::On, const std::string& screen = "1280x1024x24");
+    explicit XServer(Glx glx = Glx::On);
 
     // The display name, ":N".
     const std::string& Name() const { return name_; }
