@@ -5,6 +5,7 @@
 #include "harness/process.h"
 #include "harness/xserver.h"
 #include "harness/xwindow.h"
+#include "program_window.h"
 
 #include <gtest/gtest.h>
 
@@ -50,16 +51,9 @@ Image LowerLeft(const Image& image, int width, int height);
 // A fixture's start: a server of its own (openbox on it if asked), the
 // program with those environment changes, its window shown and its first
 // frame drawn and kept.
-class ProgramOnItsOwnServer : public ::testing::Test {
+class ProgramOnItsOwnServer : public ::testing::Test, protected ProgramOnAServer {
 protected:
     void Start(bool underOpenbox = false, const Process::Environment& environment = {});
-
-    std::unique_ptr<XServer> server;
-    std::unique_ptr<WindowManager> windowManager;
-    std::unique_ptr<XConnection> x;
-    std::unique_ptr<Process> program;
-    Window window = noWindow;
-    Image first;
 };
 
 // A row of a table of cases prints as its name in GoogleTest's messages;

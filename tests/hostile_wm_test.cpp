@@ -23,6 +23,22 @@ const Rect designedClientArea{425, 140, 555, 555};
 
 // --- A window manager's check left behind on the root ---------------------
 
+// Starts the program on the server and checks it opens its window as on a
+// bare server: the designed client area, the construction drawn, nothing
+// said.
+void ExpectOpensAsOnABareServer(const XServer& server)
+{
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
+    EXPECT_EQ(x.ClientArea(window), designedClientArea);
+    Image frame;
+    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    EXPECT_TRUE(ShowsTheConstruction(frame));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
 enum class StaleCheck { OpenboxExited, OpenboxKilled, GoneWindow, Zero, WindowWithoutTheCheck };
 
 struct StaleCheckCase {
@@ -68,16 +84,8 @@ TEST_P(StaleWindowManagerCheck, OpensAsOnABareServerAndLeavesTheRootAlone)
     const auto before = hostile.SupportingWmCheck();
     ASSERT_TRUE(before) << "no _NET_SUPPORTING_WM_CHECK left on the root";
 
-    XConnection x(server.Name());
-    auto program = StartProgram({{"DISPLAY", server.Name()}});
-    Window window = noWindow;
-    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
-    EXPECT_EQ(x.ClientArea(window), designedClientArea);
-    Image frame;
-    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
-    EXPECT_TRUE(ShowsTheConstruction(frame));
+    ASSERT_NO_FATAL_FAILURE(ExpectOpensAsOnABareServer(server));
     EXPECT_EQ(hostile.SupportingWmCheck(), before) << "the root's _NET_SUPPORTING_WM_CHECK changed";
-    EXPECT_EQ(program->Stderr(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, StaleWindowManagerCheck,
@@ -186,15 +194,7 @@ TEST_P(NonsenseFrameExtents, AreTakenAsNoFrame)
     const ExtentsCase& extents = GetParam();
     XServer server;
     auto wm = StartFakeWindowManager(server, {"extents", extents.left, extents.right, extents.top, extents.bottom});
-    XConnection x(server.Name());
-    auto program = StartProgram({{"DISPLAY", server.Name()}});
-    Window window = noWindow;
-    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
-    EXPECT_EQ(x.ClientArea(window), designedClientArea);
-    Image frame;
-    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
-    EXPECT_TRUE(ShowsTheConstruction(frame));
-    EXPECT_EQ(program->Stderr(), "");
+    ExpectOpensAsOnABareServer(server);
 }
 
 INSTANTIATE_TEST_SUITE_P(Extents, NonsenseFrameExtents,

@@ -39,12 +39,24 @@ extern const std::vector<ScenePoint> scenePoints;
 // The point shows its colour in a picture whose viewport fills it.
 ::testing::AssertionResult ProbeScenePoint(const Image& picture, const ScenePoint& point);
 
+// What a test holds of the program running on a server of its own: the
+// server, the window manager if any, the test's connection, the program,
+// its window and its first frame.
+struct ProgramOnAServer {
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<WindowManager> windowManager;
+    std::unique_ptr<XConnection> x;
+    std::unique_ptr<Process> program;
+    Window window = noWindow;
+    Image first;
+};
+
 enum class WindowManagerKind { None, Openbox };
 std::string Name(const ::testing::TestParamInfo<WindowManagerKind>& info);
 
 // Starts a server, the window manager if asked for, and the program, and
 // waits for its first frame.
-class SnowflakeWindow : public ::testing::TestWithParam<WindowManagerKind> {
+class SnowflakeWindow : public ::testing::TestWithParam<WindowManagerKind>, protected ProgramOnAServer {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -54,11 +66,5 @@ protected:
     // Waits for the window to show the first frame again.
     ::testing::AssertionResult ShowsTheFirstFrameAgain();
 
-    std::unique_ptr<XServer> server;
-    std::unique_ptr<WindowManager> windowManager;
-    std::unique_ptr<XConnection> x;
-    std::unique_ptr<Process> program;
-    Window window = noWindow;
-    Image first;
     Viewport viewport{};
 };

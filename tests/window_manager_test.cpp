@@ -41,7 +41,7 @@ const WindowManagerCase windowManagers[] = {
 
 // Starts a server, the window manager and the program, and waits for the
 // program's first frame.
-class UnderWindowManager : public ::testing::TestWithParam<WindowManagerCase> {
+class UnderWindowManager : public ::testing::TestWithParam<WindowManagerCase>, protected ProgramOnAServer {
 protected:
     void SetUp() override
     {
@@ -75,13 +75,6 @@ protected:
         return {client.x - int(left), client.y - int(top), client.width + int(left + right),
             client.height + int(top + bottom)};
     }
-
-    std::unique_ptr<XServer> server;
-    std::unique_ptr<WindowManager> windowManager;
-    std::unique_ptr<XConnection> x;
-    std::unique_ptr<Process> program;
-    Window window = noWindow;
-    Image first;
 };
 
 // Whether the outer rectangle holds the inner one whole.
