@@ -19,7 +19,7 @@ need_packages() {
 }
 
 # The compiler, CMake, Xlib, the GL and GLX, and Mesa's renderers, software one included.
-build_packages=(g++ cmake make pkg-config libx11-dev libgl-dev libgl1-mesa-dri libglx-mesa0)
+build_packages=(g++ cmake make pkg-config libx11-dev libgl-dev libopengl-dev libglx-dev libgl1-mesa-dri libglx-mesa0)
 # An X server, window manager and fonts of our own where there is no display.
 headless_packages=(xvfb openbox fonts-dejavu-core libpng-dev)
 # Other window managers the window is tested under, and a session bus for
