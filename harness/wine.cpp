@@ -32,8 +32,11 @@ WinePrefix::~WinePrefix()
 
 Process::Environment WinePrefix::Environment(const std::string& display) const
 {
+    // Wine writes a window's WM_NAME in the locale's encoding: a UTF-8
+    // one, as on any current desktop, whatever the test runner has.
     Process::Environment environment{{"WINEPREFIX", prefix_}, {"WINEDEBUG", "-all"},
-        {"WINEDLLOVERRIDES", "mscoree,mshtml="}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"WAYLAND_DISPLAY", std::nullopt}};
+        {"WINEDLLOVERRIDES", "mscoree,mshtml="}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"WAYLAND_DISPLAY", std::nullopt},
+        {"LANG", "C.UTF-8"}, {"LC_ALL", std::nullopt}};
     environment.emplace("DISPLAY", display.empty() ? std::nullopt : std::optional<std::string>(display));
     return environment;
 }
