@@ -29,54 +29,6 @@ Window WaitForWindow(XConnection& x, Process& program)
     return window;
 }
 
-::testing::AssertionResult WaitForAFrame(XConnection& x, Window window, Image& frame, std::chrono::milliseconds timeout)
-{
-    const auto shows = [&] {
-        frame = x.Capture(window);
-        if (std::find(frame.pixels.begin(), frame.pixels.end(), yellow) == frame.pixels.end())
-            return false;
-        std::this_thread::sleep_for(50ms);
-        return x.Capture(window) == frame;
-    };
-    if (Eventually(shows, timeout))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the window showed no frame (" << frame.width << "x" << frame.height
-                                         << " captured)";
-}
-
-::testing::AssertionResult ShowsTheFrameAgain(XConnection& x, Window window, const Image& expected)
-{
-    Image image;
-    if (Eventually([&] { return (image = x.Capture(window)) == expected; }, 10s))
-        return ::testing::AssertionSuccess();
-    return ProbeLowerLeft(image, expected, 0) << " (" << image.width << "x" << image.height << " window)";
-}
-
-::testing::AssertionResult ShowsTheConstruction(const Image& frame)
-{
-    struct Point {
-        const char* what;
-        double x, y;
-        Rgb colour;
-        int tolerance;
-    };
-    static const Point points[] = {
-        {"inside the triangle", 0.0, 0.2, black, 0},
-        {"a lasting piece of the bottom edge", lastingBottomX, lastingBottomY, yellow, 0},
-        {"apex of the bottom edge's bump", 0.0, -0.961880, yellow, 3},
-        {"apex of the left edge's bump", -0.804145, 0.430940, magenta, 3},
-        {"apex of the right edge's bump", 0.804145, 0.430940, white, 3},
-    };
-    const Viewport viewport{frame.width, frame.height};
-    for (const Point& point : points) {
-        auto probe =
-            ProbePixel(frame, PixelAt(frame.height, viewport, point.x, point.y), point.colour, point.tolerance);
-        if (!probe)
-            return probe << " (" << point.what << ")";
-    }
-    return ::testing::AssertionSuccess();
-}
-
 ::testing::AssertionResult IsOneProgramLine(const std::string& error)
 {
     const auto lines = std::count(error.begin(), error.end(), '\n');

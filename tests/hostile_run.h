@@ -23,17 +23,6 @@ std::unique_ptr<Process> StartFakeWindowManager(const XServer& server, const std
 // if it has not, or the program has ended.
 Window WaitForWindow(XConnection& x, Process& program);
 
-// Waits for the window to show a frame: something yellow, the same in two
-// captures in a row; the frame is kept.
-::testing::AssertionResult WaitForAFrame(
-    XConnection& x, Window window, Image& frame, std::chrono::milliseconds timeout = std::chrono::seconds(10));
-// Waits for the window to show exactly that frame again.
-::testing::AssertionResult ShowsTheFrameAgain(XConnection& x, Window window, const Image& expected);
-
-// The frame's apexes have their colours and the triangle's inside is black,
-// the viewport being the whole image.
-::testing::AssertionResult ShowsTheConstruction(const Image& frame);
-
 // stderr holds exactly one line, and it starts "koch-snowflake: ".
 ::testing::AssertionResult IsOneProgramLine(const std::string& error);
 

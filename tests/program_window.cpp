@@ -39,6 +39,34 @@ bool ShowsAFrame(XConnection& x, Window window, Image& shown)
     return true;
 }
 
+::testing::AssertionResult WaitForAFrame(XConnection& x, Window window, Image& frame, std::chrono::milliseconds timeout)
+{
+    if (Eventually([&] { return ShowsAFrame(x, window, frame); }, timeout))
+        return ::testing::AssertionSuccess();
+    frame = x.Capture(window);
+    return ::testing::AssertionFailure() << "the window showed no frame (" << frame.width << "x" << frame.height
+                                         << " captured)";
+}
+
+::testing::AssertionResult ShowsTheFrameAgain(XConnection& x, Window window, const Image& expected)
+{
+    Image image;
+    if (Eventually([&] { return (image = x.Capture(window)) == expected; }, 10s))
+        return ::testing::AssertionSuccess();
+    return ProbeLowerLeft(image, expected, 0) << " (" << image.width << "x" << image.height << " window)";
+}
+
+::testing::AssertionResult SleepsWhileNothingHappens(pid_t pid)
+{
+    std::this_thread::sleep_for(200ms);
+    const long before = CpuTicks(pid);
+    std::this_thread::sleep_for(1s);
+    const long used = CpuTicks(pid) - before;
+    if (used <= 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << used << " clock ticks of CPU over a second of idling";
+}
+
 std::ostream& operator<<(std::ostream& out, const ScenePoint& p)
 {
     return out << p.what << " at (" << p.x << ", " << p.y << ')';
@@ -67,6 +95,14 @@ const std::vector<ScenePoint> scenePoints = {
     return ProbeAnyPixel(picture, PixelsAt(picture.height, viewport, point.x, point.y), point.colour, point.tolerance);
 }
 
+::testing::AssertionResult ShowsTheConstruction(const Image& picture)
+{
+    for (const ScenePoint& point : scenePoints)
+        if (auto probe = ProbeScenePoint(picture, point); !probe)
+            return probe << " (" << point << ")";
+    return ::testing::AssertionSuccess();
+}
+
 void SnowflakeWindow::SetUp()
 {
     server = std::make_unique<XServer>();
@@ -87,10 +123,4 @@ void SnowflakeWindow::TearDown()
     }
 }
 
-::testing::AssertionResult SnowflakeWindow::ShowsTheFirstFrameAgain()
-{
-    Image image;
-    if (Eventually([&] { return (image = x->Capture(window)) == first; }, 10s))
-        return ::testing::AssertionSuccess();
-    return ProbeLowerLeft(image, first, 0) << " (" << image.width << "x" << image.height << " window)";
-}
+::testing::AssertionResult SnowflakeWindow::ShowsTheFirstFrameAgain() { return ShowsTheFrameAgain(*x, window, first); }

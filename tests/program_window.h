@@ -9,7 +9,9 @@
 #include "harness/xwindow.h"
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,18 @@ int LineCount(const std::string& text);
 // sets `shown` to that picture.
 bool ShowsAFrame(XConnection& x, Window window, Image& shown);
 
+// Waits for the window to show a frame, as ShowsAFrame has it; the frame is
+// kept.
+::testing::AssertionResult WaitForAFrame(
+    XConnection& x, Window window, Image& frame, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Waits for the window to show exactly that frame again.
+::testing::AssertionResult ShowsTheFrameAgain(XConnection& x, Window window, const Image& expected);
+
+// Over a second of idling the process uses no CPU: a loop that polled would
+// burn most of it.
+::testing::AssertionResult SleepsWhileNothingHappens(pid_t pid);
+
 // A point of the construction, in the GL's normalized device coordinates,
 // and the colour it must show.
 struct ScenePoint {
@@ -38,6 +52,8 @@ std::ostream& operator<<(std::ostream& out, const ScenePoint& p);
 extern const std::vector<ScenePoint> scenePoints;
 // The point shows its colour in a picture whose viewport fills it.
 ::testing::AssertionResult ProbeScenePoint(const Image& picture, const ScenePoint& point);
+// Every point of the construction does; the first that does not is named.
+::testing::AssertionResult ShowsTheConstruction(const Image& picture);
 
 // What a test holds of the program running on a server of its own: the
 // server, the window manager if any, the test's connection, the program,

@@ -111,14 +111,7 @@ TEST_P(SnowflakeWindow, ClosingTheWindowEndsTheProgramWithStatusZero)
     EXPECT_EQ(DescribeStatus(*status), "exit 0");
 }
 
-TEST_P(SnowflakeWindow, SleepsWhileNothingHappens)
-{
-    std::this_thread::sleep_for(200ms);
-    const long before = CpuTicks(program->Pid());
-    std::this_thread::sleep_for(1s);
-    // A loop that polled would burn most of the second; one that blocks, none.
-    EXPECT_LE(CpuTicks(program->Pid()) - before, 1);
-}
+TEST_P(SnowflakeWindow, SleepsWhileNothingHappens) { EXPECT_TRUE(SleepsWhileNothingHappens(program->Pid())); }
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, SnowflakeWindow, ::testing::Values(WindowManagerKind::None, WindowManagerKind::Openbox), Name);
