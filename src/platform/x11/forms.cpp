@@ -73,16 +73,15 @@ void Handle(const XEvent& event, NativeWindow& window, Requests& requests)
 }
 
 // Whether the GL can draw into the window at its size; said once when not.
-bool Paintable(const NativeWindow& window)
+bool Paintable(NativeWindow& window)
 {
-    const RenderingContext& rc = window.rc;
+    RenderingContext& rc = window.rc;
     const bool fits = rc.maxWidth <= 0 || (window.currentWidth <= rc.maxWidth && window.currentHeight <= rc.maxHeight);
-    static bool told = false;
-    if (!fits && !told) {
+    if (!fits && !rc.sizeReported) {
         Report("the window is " + std::to_string(window.currentWidth) + "x" + std::to_string(window.currentHeight) +
             ", larger than the GL can draw into (" + std::to_string(rc.maxWidth) + "x" + std::to_string(rc.maxHeight) +
             "): it is not painted until it is smaller");
-        told = true;
+        rc.sizeReported = true;
     }
     return fits;
 }

@@ -69,13 +69,19 @@ void RequestFrameExtents(Window window)
     XFlush(Connection());
 }
 
-// Picks out the change of the window's _NET_FRAME_EXTENTS; the parameters
-// are those Xlib gives a predicate.
-Bool IsFrameExtentsChange(
-    Display* /*display*/, XEvent* event, XPointer window)  // NOLINT(readability-non-const-parameter)
+// What the wait looks for: a change of this window's property.
+struct PropertyChange {
+    Window window;
+    Atom property;
+};
+
+// Picks out that change. Xlib calls a predicate with its connection held,
+// so it makes no Xlib call of its own; the parameters are those Xlib gives.
+Bool IsPropertyChange(Display* /*display*/, XEvent* event, XPointer change)  // NOLINT(readability-non-const-parameter)
 {
-    return event->type == PropertyNotify && event->xproperty.window == *reinterpret_cast<Window*>(window) &&
-        event->xproperty.atom == Intern("_NET_FRAME_EXTENTS");
+    const auto& wanted = *reinterpret_cast<const PropertyChange*>(change);
+    return event->type == PropertyNotify && event->xproperty.window == wanted.window &&
+        event->xproperty.atom == wanted.property;
 }
 
 // Waits until the window's frame extents change, or the deadline passes;
@@ -83,9 +89,10 @@ Bool IsFrameExtentsChange(
 bool WaitForFrameExtents(Window window)
 {
     const auto deadline = std::chrono::steady_clock::now() + answerDeadline;
+    PropertyChange change{window, Intern("_NET_FRAME_EXTENTS")};
     XEvent event;
     for (;;) {
-        if (XCheckIfEvent(Connection(), &event, IsFrameExtentsChange, reinterpret_cast<XPointer>(&window)))
+        if (XCheckIfEvent(Connection(), &event, IsPropertyChange, reinterpret_cast<XPointer>(&change)))
             return true;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

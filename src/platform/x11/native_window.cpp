@@ -115,7 +115,6 @@ void MakeXWindow(NativeWindow& window, Visual* visual, int depth)
     Display* display = Connection();
     const Window root = DefaultRootWindow(display);
     window.visual = visual;
-    window.depth = depth;
     window.colormap = XCreateColormap(display, root, visual, AllocNone);
     XColor background = Background(clBtnFace);
     XAllocColor(display, window.colormap, &background);

@@ -29,13 +29,14 @@ struct RenderingContext {
     bool bound = false;
     int boundWidth = 0, boundHeight = 0;
     int maxWidth = 0, maxHeight = 0;
+    // Each said once: the GL failed a frame; the window grew past the limits.
     bool errorReported = false;
+    bool sizeReported = false;
 };
 
 struct NativeWindow {
     Window x = 0;
     Visual* visual = nullptr;
-    int depth = 0;
     Colormap colormap = 0;
     // What the window was made from, to make it again with another visual.
     int left = 0, top = 0, width = 0, height = 0;

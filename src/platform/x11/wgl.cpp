@@ -115,8 +115,10 @@ HGLRC wglCreateContext(HDC dc)
         return unavailable("no pixel format is set on the window");
     RenderingContext& rc = dc->window->rc;
     rc.glx = glXCreateNewContext(Connection(), dc->config, GLX_RGBA_TYPE, nullptr, True);
-    if (!rc.glx)
+    if (!rc.glx) {
+        XSync(Connection(), False);  // the server's error, if it sent one, is in
         return unavailable("GLX gave none: " + TakeErrors());
+    }
     return &rc;
 }
 
