@@ -28,8 +28,6 @@ public:
     // little after its last program; false if it has not by the timeout.
     bool WaitForServer(std::chrono::milliseconds timeout) const;
 
-    const std::string& Path() const { return prefix_; }
-
 private:
     // Runs wine's tool with these arguments in the prefix, with no display;
     // throws if it fails or outlasts the timeout.
