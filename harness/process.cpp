@@ -73,20 +73,43 @@ Process::Process(const std::vector<std::string>& argv, const Environment& change
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, (directory_ + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (stderrFate == ErrorOutput::Closed)
+    int brokenPipe = -1;
+    if (stderrFate == ErrorOutput::Closed) {
         posix_spawn_file_actions_addclose(&actions, 2);
-    else
+    } else if (stderrFate == ErrorOutput::BrokenPipe) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        close(ends[0]);
+        brokenPipe = ends[1];
+        posix_spawn_file_actions_adddup2(&actions, brokenPipe, 2);
+    } else {
         posix_spawn_file_actions_addopen(
             &actions, 2, (directory_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     // Descriptors the child is to keep are passed on under their own numbers.
     for (int fd : inheritedFds)
         posix_spawn_file_actions_adddup2(&actions, fd, fd);
 
+    // The child starts with SIGPIPE at its default, as from a shell, whatever
+    // the tests' own process does with it: an ignored signal stays ignored
+    // across exec.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
     auto args = argv;
     auto env = MergedEnvironment(changes);
     const int failed =
-        posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, Pointers(args).data(), Pointers(env).data());
+        posix_spawnp(&pid_, args[0].c_str(), &actions, &attributes, Pointers(args).data(), Pointers(env).data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (brokenPipe >= 0)
+        close(brokenPipe);
     if (failed) {
         // No destructor runs for a constructor that throws.
         std::error_code ignored;

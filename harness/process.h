@@ -16,8 +16,10 @@ public:
     // Environment changes: a value sets the variable, nullopt removes it.
     using Environment = std::map<std::string, std::optional<std::string>>;
 
-    // Whether the child's stderr is kept in a file, or closed as by `2>&-`.
-    enum class ErrorOutput { Kept, Closed };
+    // Whether the child's stderr is kept in a file, closed as by `2>&-`, or
+    // a pipe whose reader has gone, as in `program 2>&1 | true` once true
+    // has ended.
+    enum class ErrorOutput { Kept, Closed, BrokenPipe };
 
     explicit Process(const std::vector<std::string>& argv, const Environment& changes = {},
         const std::vector<int>& inheritedFds = {}, ErrorOutput stderrFate = ErrorOutput::Kept);

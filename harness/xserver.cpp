@@ -20,6 +20,8 @@ XServer::XServer(Glx glx)
         "-nolisten", "tcp", "-noreset", "-br"};
     if (glx == Glx::Off)
         argv.insert(argv.end(), {"-extension", "GLX"});
+    else if (glx == Glx::Indirect)
+        argv.emplace_back("+iglx");
     process_ = std::make_unique<Process>(argv, Process::Environment{}, std::vector<int>{ready[1]});
     close(ready[1]);
 

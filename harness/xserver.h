@@ -9,7 +9,10 @@
 
 class XServer {
 public:
-    enum class Glx { On, Off };
+    // GLX for direct contexts only, as Xvfb has it by default; none; or
+    // indirect contexts allowed too (+iglx), which a client asks for with
+    // LIBGL_ALWAYS_INDIRECT=1, as over ssh -X.
+    enum class Glx { On, Off, Indirect };
 
     explicit XServer(Glx glx = Glx::On);
 

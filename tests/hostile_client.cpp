@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include <stdexcept>
 
@@ -145,4 +146,77 @@ void HostileClient::Focus(Window window)
 {
     XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
     XSync(display_, False);
+}
+
+void HostileClient::SendMadeUpDestroyNotify(Window window)
+{
+    XEvent event{};
+    event.xdestroywindow.type = DestroyNotify;
+    event.xdestroywindow.event = window;
+    event.xdestroywindow.window = window;
+    XSendEvent(display_, window, False, StructureNotifyMask, &event);
+    XSync(display_, False);
+}
+
+void HostileClient::SendMadeUpConfigureNotify(Window window, int width, int height)
+{
+    XEvent event{};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.event = window;
+    event.xconfigure.window = window;
+    event.xconfigure.width = width;
+    event.xconfigure.height = height;
+    XSendEvent(display_, window, False, StructureNotifyMask, &event);
+    XSync(display_, False);
+}
+
+Window HostileClient::Root() { return DefaultRootWindow(display_); }
+
+void HostileClient::SendPing(Window window, long timestamp)
+{
+    // The answer is sent to the root for whoever manages windows: a window
+    // manager selects substructure redirection there, this client notices.
+    XSelectInput(display_, Root(), SubstructureNotifyMask);
+    XEvent ping{};
+    ping.xclient.type = ClientMessage;
+    ping.xclient.window = window;
+    ping.xclient.message_type = Intern("WM_PROTOCOLS");
+    ping.xclient.format = 32;
+    ping.xclient.data.l[0] = static_cast<long>(Intern("_NET_WM_PING"));
+    ping.xclient.data.l[1] = timestamp;
+    ping.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display_, window, False, NoEventMask, &ping);
+    XSync(display_, False);
+}
+
+std::optional<HostileClient::Pong> HostileClient::WaitForPong(long timestamp, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const Atom protocols = Intern("WM_PROTOCOLS"), ping = Intern("_NET_WM_PING");
+    for (;;) {
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            const XClientMessageEvent& message = event.xclient;
+            if (event.type == ClientMessage && message.message_type == protocols && message.format == 32 &&
+                static_cast<Atom>(message.data.l[0]) == ping && message.data.l[1] == timestamp)
+                return Pong{message.window,
+                    {message.data.l[0], message.data.l[1], message.data.l[2], message.data.l[3], message.data.l[4]}};
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left.count()) + 1);
+    }
+}
+
+std::optional<std::pair<int, int>> HostileClient::MaxSize(Window window)
+{
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(display_, window, &hints, &supplied) || !(hints.flags & PMaxSize))
+        return std::nullopt;
+    return std::pair{hints.max_width, hints.max_height};
 }

@@ -6,6 +6,8 @@
 
 #include "harness/xwindow.h"
 
+#include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -50,6 +52,27 @@ public:
     // Sets a property of this client's own on the window.
     void TouchProperty(Window window);
 
-private:
+    // A structure notice about the window, made up and sent to whoever
+    // selected such notices on it, as if the server had sent it: that it was
+    // destroyed, or that it has that size.
+    void SendMadeUpDestroyNotify(Window window);
+    void SendMadeUpConfigureNotify(Window window, int width, int height);
+
+    // A window manager's _NET_WM_PING sent to the window, naming it, with
+    // that timestamp; and the first answer to it that comes to the root
+    // window within the timeout: the window it was sent to, and its data.
+    struct Pong {
+        Window window;
+        std::array<long, 5> data;
+    };
+    void SendPing(Window window, long timestamp);
+    std::optional<Pong> WaitForPong(long timestamp, std::chrono::milliseconds timeout);
+
+    Window Root();
+
+    // The maximum size WM_NORMAL_HINTS gives; nullopt where it gives none.
+    std::optional<std::pair<int, int>> MaxSize(Window window);
+
+protected:
     _XDisplay* display_;
 };

@@ -4,6 +4,7 @@
 // repaint, or wake up while idle. Each case starts its own X server.
 
 #include "harness/eventually.h"
+#include "harness/probe.h"
 #include "hostile_client.h"
 #include "hostile_run.h"
 #include "program_window.h"
@@ -119,6 +120,56 @@ INSTANTIATE_TEST_SUITE_P(Moments, DestroyedWindow,
     ::testing::Values(DestroyCase{"WhileIdle", 0}, DestroyCase{"AmidRepaints", 200}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// --- Structure notices another client made up ----------------------------
+
+enum class Notice { Destroyed, Configured };
+
+struct NoticeCase {
+    const char* name;
+    Notice notice;
+    int width, height;  // a configure notice's size
+};
+
+class MadeUpNotice : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(MadeUpNotice, IsIgnoredAndTheProgramKeepsDrawing)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HostileClient hostile(server->Name());
+    const NoticeCase& notice = GetParam();
+    if (notice.notice == Notice::Destroyed)
+        hostile.SendMadeUpDestroyNotify(window);
+    else
+        hostile.SendMadeUpConfigureNotify(window, notice.width, notice.height);
+    EXPECT_TRUE(KeepsDrawing(*x, window, first, *program));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Notices, MadeUpNotice,
+    ::testing::Values(NoticeCase{"DestroyNotify", Notice::Destroyed, 0, 0},
+        NoticeCase{"ConfigureNotifyWideAndLow", Notice::Configured, 20000, 100},
+        NoticeCase{"ConfigureNotifyAtTheLargestSize", Notice::Configured, 65535, 65535}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- The window manager's ping ----------------------------------------------
+
+class Ping : public ProgramOnItsOwnServer {};
+
+TEST_F(Ping, IsAnsweredOnTheRootNamingTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HostileClient wm(server->Name());
+    for (const long timestamp : {1000L, 1001L}) {
+        wm.SendPing(window, timestamp);
+        const auto pong = wm.WaitForPong(timestamp, 10s);
+        ASSERT_TRUE(pong) << "no answer to the ping at " << timestamp << " within 10 s: " << Fate(*program);
+        EXPECT_EQ(pong->window, wm.Root()) << "the answer's window";
+        EXPECT_EQ(pong->data[0], static_cast<long>(wm.Intern("_NET_WM_PING")));
+        EXPECT_EQ(pong->data[2], static_cast<long>(window)) << "the window the answer names";
+    }
+    EXPECT_EQ(program->Stderr(), "");
+}
+
 // --- Sized beyond what can be drawn ---------------------------------------
 
 struct HugeCase {
@@ -150,6 +201,60 @@ TEST_P(HugeWindow, IsSaidOnceAndTheFirstSizeDrawsAgain)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HugeWindow,
     ::testing::Values(HugeCase{"LargestWindow", 32767, 32767}, HugeCase{"JustPastTheLimit", 32705, 32705}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- Sized at the GL's limits, or just past them ---------------------------
+
+// The GL made to tell smaller limits than Mesa's own, which it can draw
+// into: a viewport of 701 x 603, or textures of 650 a side.
+struct LimitCase {
+    const char* name;
+    const char* variable;
+    const char* value;
+    int maxWidth, maxHeight;  // the window the GL can draw into, then
+    int width, height;        // the window's size
+};
+
+class AtTheGlLimits : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(AtTheGlLimits, TheWindowManagerIsToldThemAndAWindowWithinIsPainted)
+{
+    const LimitCase& limit = GetParam();
+    ASSERT_NO_FATAL_FAILURE(
+        Start(false, {{"LD_PRELOAD", PreloadWith(SMALL_GL_LIMITS_PATH)}, {limit.variable, limit.value}}));
+    HostileClient other(server->Name());
+    EXPECT_EQ(other.MaxSize(window), (std::pair{limit.maxWidth, limit.maxHeight})) << "WM_NORMAL_HINTS' maximum size";
+
+    // No window manager: the size goes straight through.
+    x->Resize(window, limit.width, limit.height);
+    x->Scribble(window);
+    x->RequestRepaint(window);
+    const bool within = limit.width <= limit.maxWidth && limit.height <= limit.maxHeight;
+    if (within) {
+        // The picture keeps the viewport of the first binding, at the
+        // lower-left; the rasteriser may shade it a level apart in a
+        // framebuffer of another height.
+        Image image;
+        const auto painted = [&] { return static_cast<bool>(ProbeLowerLeft(image = x->Capture(window), first, 1)); };
+        if (!Eventually(painted, 10s)) {
+            ADD_FAILURE() << ProbeLowerLeft(image, first, 1).message() << "; " << Fate(*program);
+        }
+        EXPECT_EQ(program->Stderr(), "");
+    } else {
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(ProbeUniform(x->Capture(window), {0, 0, limit.width, limit.height}, white))
+            << "painted past the GL's limits";
+        EXPECT_TRUE(IsOneProgramLine(program->Stderr()));
+    }
+    EXPECT_FALSE(program->Wait(0ms)) << Fate(*program);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, AtTheGlLimits,
+    ::testing::Values(LimitCase{"AtTheViewportLimit", "SMALL_GL_VIEWPORT", "701x603", 701, 603, 701, 603},
+        LimitCase{"OneWiderThanTheViewportLimit", "SMALL_GL_VIEWPORT", "701x603", 701, 603, 702, 603},
+        LimitCase{"OneTallerThanTheViewportLimit", "SMALL_GL_VIEWPORT", "701x603", 701, 603, 701, 604},
+        LimitCase{"AtTheTextureLimit", "SMALL_GL_TEXTURE", "650", 650, 650, 650, 650},
+        LimitCase{"OneTallerThanTheTextureLimit", "SMALL_GL_TEXTURE", "650", 650, 650, 650, 651}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- What the window tells the desktop ------------------------------------

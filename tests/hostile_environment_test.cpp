@@ -1,8 +1,8 @@
-// The program started in unkind surroundings: stderr closed, no GL but a
-// core profile, the X server dying as it starts, eight-bit Cyrillic
-// locales, a DISPLAY full of control characters, floating-point traps
-// turned on before main. Each case starts its own X server where it needs
-// one.
+// The program started in unkind surroundings: stderr closed or a broken
+// pipe, a GL that cannot draw, the X server dying as it starts, eight-bit
+// Cyrillic locales, a DISPLAY full of control characters, floating-point
+// traps turned on before main. Each case starts its own X server where it
+// needs one.
 
 #include "harness/eventually.h"
 #include "hostile_client.h"
@@ -24,7 +24,7 @@ namespace {
 
 using ::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest's printer finds it
 
-// --- stderr closed ---------------------------------------------------------
+// --- stderr closed, or a pipe nobody reads -------------------------------
 
 enum class Ending { Closed, ServerDies };
 
@@ -32,6 +32,7 @@ struct ClosedStderrCase {
     const char* name;
     XServer::Glx glx;
     Ending ending;
+    Process::ErrorOutput stderrFate;
 };
 
 class ClosedStderr : public ::testing::TestWithParam<ClosedStderrCase> {};
@@ -41,7 +42,8 @@ TEST_P(ClosedStderr, ProgramRunsAndEndsAsItWouldWithIt)
     const ClosedStderrCase& run = GetParam();
     XServer server(run.glx);
     auto x = std::make_unique<XConnection>(server.Name());
-    auto program = StartProgram({{"DISPLAY", server.Name()}}, Process::ErrorOutput::Closed);
+    // Without GLX the program has a line to say before it shows its window.
+    auto program = StartProgram({{"DISPLAY", server.Name()}}, run.stderrFate);
     Window window = noWindow;
     ASSERT_NE(window = WaitForWindow(*x, *program), noWindow) << "no window: " << Fate(*program);
     EXPECT_EQ(x->Utf8Property(window, "_NET_WM_NAME"), caption);
@@ -59,29 +61,40 @@ TEST_P(ClosedStderr, ProgramRunsAndEndsAsItWouldWithIt)
         server.Kill();
         status = program->Wait(10s);
         ASSERT_TRUE(status) << "still running 10 s after the X server died";
-        // Not SIGPIPE: the line it would say goes nowhere.
+        // Not SIGPIPE: the line it says goes nowhere.
         EXPECT_EQ(DescribeStatus(*status), "exit 1");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ClosedStderr,
-    ::testing::Values(ClosedStderrCase{"WithoutGlxClosedByTheUser", XServer::Glx::Off, Ending::Closed},
-        ClosedStderrCase{"WithoutGlxServerDies", XServer::Glx::Off, Ending::ServerDies},
-        ClosedStderrCase{"WithGlxClosedByTheUser", XServer::Glx::On, Ending::Closed},
-        ClosedStderrCase{"WithGlxServerDies", XServer::Glx::On, Ending::ServerDies}),
+    ::testing::Values(
+        ClosedStderrCase{"WithoutGlxClosedByTheUser", XServer::Glx::Off, Ending::Closed, Process::ErrorOutput::Closed},
+        ClosedStderrCase{"WithoutGlxServerDies", XServer::Glx::Off, Ending::ServerDies, Process::ErrorOutput::Closed},
+        ClosedStderrCase{"WithGlxClosedByTheUser", XServer::Glx::On, Ending::Closed, Process::ErrorOutput::Closed},
+        ClosedStderrCase{"WithGlxServerDies", XServer::Glx::On, Ending::ServerDies, Process::ErrorOutput::Closed},
+        ClosedStderrCase{"WithoutGlxIntoABrokenPipeClosedByTheUser", XServer::Glx::Off, Ending::Closed,
+            Process::ErrorOutput::BrokenPipe},
+        ClosedStderrCase{"WithoutGlxIntoABrokenPipeServerDies", XServer::Glx::Off, Ending::ServerDies,
+            Process::ErrorOutput::BrokenPipe}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// --- Only a core-profile context ------------------------------------------
+// --- A GL that cannot draw -------------------------------------------------
 
-class CoreProfileOnly : public ::testing::Test {};
+struct UndrawableCase {
+    const char* name;
+    XServer::Glx glx;
+    const char* variable;
+    const char* value;
+};
 
-TEST_F(CoreProfileOnly, SaysOnceWhyDrawingIsUnavailableAndRunsOn)
+class GlThatCannotDraw : public ::testing::TestWithParam<UndrawableCase> {};
+
+TEST_P(GlThatCannotDraw, IsSaidOnceWithTheReasonAndTheProgramRunsOn)
 {
-    XServer server;
+    const UndrawableCase& gl = GetParam();
+    XServer server(gl.glx);
     XConnection x(server.Name());
-    // Mesa then hands out only forward-compatible 3.2 contexts, without the
-    // immediate mode the drawing uses.
-    auto program = StartProgram({{"DISPLAY", server.Name()}, {"MESA_GL_VERSION_OVERRIDE", "3.2FC"}});
+    auto program = StartProgram({{"DISPLAY", server.Name()}, {gl.variable, gl.value}});
     Window window = noWindow;
     ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
     for (int i = 0; i < 3; ++i) {
@@ -99,6 +112,17 @@ TEST_F(CoreProfileOnly, SaysOnceWhyDrawingIsUnavailableAndRunsOn)
     ASSERT_NE(at, std::string::npos) << error;
     EXPECT_GT(error.size(), at + said.size() + 1) << "the line should say why: " << error;
 }
+
+INSTANTIATE_TEST_SUITE_P(Gls, GlThatCannotDraw,
+    ::testing::Values(
+        // Mesa then hands out only forward-compatible 3.2 contexts, without
+        // the immediate mode the drawing uses.
+        UndrawableCase{"CoreProfileOnly", XServer::Glx::On, "MESA_GL_VERSION_OVERRIDE", "3.2FC"},
+        // The GL sent over the X connection for the server to render, as
+        // over ssh -X: Xvfb allows it but renders nothing, and the GL names
+        // no version.
+        UndrawableCase{"IndirectContext", XServer::Glx::Indirect, "LIBGL_ALWAYS_INDIRECT", "1"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // --- The X server dying as the program starts ------------------------------
 
@@ -205,7 +229,7 @@ TEST_P(ControlCharactersInDisplay, AreWrittenEscapedInTheOneLine)
 
 INSTANTIATE_TEST_SUITE_P(Displays, ControlCharactersInDisplay,
     ::testing::Values(DisplayCase{"Newline", ":65001\nkoch-snowflake: forged", "\\n"},
-        DisplayCase{"Escape", ":65001\x1b[31m", "\\x1b"}),
+        DisplayCase{"Escape", ":65001\x1b[31m", "\\x1b"}, DisplayCase{"Delete", ":65001\x7f", "\\x7f"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- Floating-point traps on before main ------------------------------------

@@ -48,6 +48,12 @@ void HandleMessage(const XClientMessageEvent& message, Window window, Requests& 
 // One event: a paint request, a new size, the window's end or a message;
 // every other one, and every one about another window, is dropped. The
 // program owns no selection and accepts no drops.
+//
+// The window's size and its end are taken from the server's own notices
+// only. Any client can send the window a made-up one (send_event set): a
+// window manager sends a ConfigureNotify to tell where it moved the frame,
+// which the program does not need, and anyone can send a DestroyNotify for
+// a window that still exists.
 void Handle(const XEvent& event, NativeWindow& window, Requests& requests)
 {
     if (event.xany.window != window.x)
@@ -57,11 +63,13 @@ void Handle(const XEvent& event, NativeWindow& window, Requests& requests)
         requests.paint = true;
         break;
     case ConfigureNotify:
-        window.currentWidth = event.xconfigure.width;
-        window.currentHeight = event.xconfigure.height;
+        if (!event.xconfigure.send_event) {
+            window.currentWidth = event.xconfigure.width;
+            window.currentHeight = event.xconfigure.height;
+        }
         break;
     case DestroyNotify:
-        if (event.xdestroywindow.window == window.x)
+        if (!event.xdestroywindow.send_event && event.xdestroywindow.window == window.x)
             Fatal("the window was destroyed by another X client");
         break;
     case ClientMessage:

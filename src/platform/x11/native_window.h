@@ -29,7 +29,8 @@ struct RenderingContext {
     bool bound = false;
     int boundWidth = 0, boundHeight = 0;
     int maxWidth = 0, maxHeight = 0;
-    // Each said once: the GL failed a frame; the window grew past the limits.
+    // Each said once: the GL draws nothing or failed a frame; the window grew
+    // past the limits.
     bool errorReported = false;
     bool sizeReported = false;
 };

@@ -35,16 +35,47 @@ std::string ErrorName(GLenum error)
     }
 }
 
-// What the current context is, as the GL says.
+// What the current context is, as the GL says; "" where it says nothing.
 std::string GlVersion()
 {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    return version ? version : "unknown";
+    return version ? version : "";
+}
+
+// Whether the GL behind the current context can draw at all: one that
+// names no version draws nothing, and what it answers to queries means
+// nothing either. Said once. Mesa's indirect contexts (the GL sent over the
+// X connection for the server to render, as under ssh -X) are like that on
+// a server that allows them but cannot render them.
+bool Draws(RenderingContext& rc)
+{
+    if (!GlVersion().empty())
+        return true;
+    const bool direct = glXIsDirect(Connection(), rc.glx);
+    Report(std::string("drawing is unavailable: the GL names no version and draws nothing (") +
+        (direct ? "a direct context" : "an indirect context, rendered by the X server") + ")");
+    rc.errorReported = true;
+    return false;
+}
+
+// The largest window the GL can draw into, noted and told to the window
+// manager; none is known where the GL gives nonsense.
+void NoteLimits(RenderingContext& rc)
+{
+    GLint viewport[2] = {0, 0}, texture = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    rc.maxWidth = std::min(viewport[0], texture);
+    rc.maxHeight = std::min(viewport[1], texture);
+    if (rc.maxWidth <= 0 || rc.maxHeight <= 0) {
+        rc.maxWidth = rc.maxHeight = 0;
+        return;
+    }
+    LimitNativeWindowSize(*rc.window, rc.maxWidth, rc.maxHeight);
 }
 
 // The first binding: the viewport becomes the client area as it is now,
-// and the largest window the GL can draw into is noted, and told to the
-// window manager.
+// and, where the GL can draw, its limits are noted.
 void FirstBinding(RenderingContext& rc)
 {
     NativeWindow& window = *rc.window;
@@ -58,14 +89,8 @@ void FirstBinding(RenderingContext& rc)
     glViewport(0, 0, window.currentWidth, window.currentHeight);
     rc.boundWidth = window.currentWidth;
     rc.boundHeight = window.currentHeight;
-
-    GLint viewport[2] = {0, 0}, texture = 0;
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
-    rc.maxWidth = std::min(viewport[0], texture);
-    rc.maxHeight = std::min(viewport[1], texture);
-    if (rc.maxWidth > 0 && rc.maxHeight > 0)
-        LimitNativeWindowSize(window, rc.maxWidth, rc.maxHeight);
+    if (Draws(rc))
+        NoteLimits(rc);
     rc.bound = true;
 }
 
