@@ -16,6 +16,7 @@ constexpr int nearest = -2000, farthest = 3000, widestBorder = 20, largestSize =
 std::vector<unsigned long> Interned(HostileClient& client, const std::vector<const char*>& names)
 {
     std::vector<unsigned long> atoms;
+    atoms.reserve(names.size());
     for (const char* name : names)
         atoms.push_back(client.Intern(name));
     return atoms;
