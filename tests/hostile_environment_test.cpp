@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -85,7 +86,16 @@ struct UndrawableCase {
     XServer::Glx glx;
     const char* variable;
     const char* value;
+    // What a sanitized program is not to report of Mesa itself, if anything.
+    const char* sanitizerSuppressions = nullptr;
 };
+
+// The environment's sanitizer options, with those suppressions added.
+std::string SanitizerOptionsWith(const char* suppressions)
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return (options && *options ? std::string(options) + ":" : std::string()) + "suppressions=" + suppressions;
+}
 
 class GlThatCannotDraw : public ::testing::TestWithParam<UndrawableCase> {};
 
@@ -94,7 +104,10 @@ TEST_P(GlThatCannotDraw, IsSaidOnceWithTheReasonAndTheProgramRunsOn)
     const UndrawableCase& gl = GetParam();
     XServer server(gl.glx);
     XConnection x(server.Name());
-    auto program = StartProgram({{"DISPLAY", server.Name()}, {gl.variable, gl.value}});
+    Process::Environment environment{{"DISPLAY", server.Name()}, {gl.variable, gl.value}};
+    if (gl.sanitizerSuppressions)
+        environment.emplace("ASAN_OPTIONS", SanitizerOptionsWith(gl.sanitizerSuppressions));
+    auto program = StartProgram(environment);
     Window window = noWindow;
     ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
     for (int i = 0; i < 3; ++i) {
@@ -121,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Gls, GlThatCannotDraw,
         // The GL sent over the X connection for the server to render, as
         // over ssh -X: Xvfb allows it but renders nothing, and the GL names
         // no version.
-        UndrawableCase{"IndirectContext", XServer::Glx::Indirect, "LIBGL_ALWAYS_INDIRECT", "1"}),
+        UndrawableCase{
+            "IndirectContext", XServer::Glx::Indirect, "LIBGL_ALWAYS_INDIRECT", "1", INDIRECT_GLX_SUPPRESSIONS}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- The X server dying as the program starts ------------------------------
