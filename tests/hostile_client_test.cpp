@@ -1,6 +1,7 @@
 // Other clients doing to the program's window what they should not: stray
-// selection requests and drag-and-drop messages, destroying it, sizing it
-// beyond what can be drawn; and what the program must not do unasked:
+// selection requests and drag-and-drop messages, made-up structure notices,
+// destroying it, sizing it beyond what can be drawn; a window manager's ping
+// and the limits it is told; and what the program must not do unasked:
 // repaint, or wake up while idle. Each case starts its own X server.
 
 #include "harness/eventually.h"
