@@ -387,7 +387,8 @@ protected:
                 colours.clear();
                 std::istringstream lines(program->Stderr());
                 for (std::string line; std::getline(lines, line);) {
-                    const std::string start = "frame " + std::to_string(colours.size() + 1) + " starts on ";
+                    const std::string start =
+                        std::string("frame ").append(std::to_string(colours.size() + 1)).append(" starts on ");
                     if (line.rfind(start, 0) == 0)
                         colours.push_back(ParseRgb(line.substr(start.size())));
                 }
@@ -557,8 +558,10 @@ TEST_F(WineExecutable, HasTheProgramsIconAtEachSizeTheShellAsksFor)
     for (auto [entry, end] = facts.equal_range("icon"); entry != end; ++entry)
         shown.push_back(entry->second);
     std::istringstream sizes(ICON_SIZES);
-    for (std::string size; std::getline(sizes, size, ',');)
-        expected.push_back(size + "x" + size + " 32 " + (size == "256" ? "png" : "bmp"));
+    for (std::string size; std::getline(sizes, size, ',');) {
+        expected.push_back(size);
+        expected.back().append("x").append(size).append(size == "256" ? " 32 png" : " 32 bmp");
+    }
     EXPECT_EQ(shown, expected) << "WIDTHxHEIGHT BITS FORMAT of each image of the first icon group";
 }
 
@@ -590,7 +593,8 @@ TEST_F(WineExecutable, ManifestAsksForNoElevationAndDeclaresTheSystemsDpi)
     // Windows 7, 8, 8.1, and 10 and 11.
     for (const char* os : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
              "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
-        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"{") + os + "}\"/>"), std::string::npos) << os;
+        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"{").append(os).append("}\"/>")), std::string::npos)
+            << os;
 }
 
 }  // namespace
