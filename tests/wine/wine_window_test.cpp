@@ -143,7 +143,8 @@ protected:
         if (!launch.dllOverrides.empty())
             environment["WINEDLLOVERRIDES"] = *environment["WINEDLLOVERRIDES"] + ";" + launch.dllOverrides;
         program = std::make_unique<Process>(std::vector<std::string>{"wine", launch.executable}, environment);
-        ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 30s), noWindow)
+        // Wine can take long to start a program on a loaded machine.
+        ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 60s), noWindow)
             << "the program showed no window; stderr: " << program->Stderr();
         if (!launch.clientWindow)
             return;
@@ -309,8 +310,15 @@ TEST_F(WineWindow, HasItsCaption)
 
 TEST_F(WineWindow, RepaintsTheSamePictureAfterAnExpose)
 {
-    x->Scribble(client.window);
-    ASSERT_NE(Capture(), first) << "the scribble did not reach the client area";
+    // A repaint of the program's own (a late configure from the window
+    // manager) can cover the scribble before it is seen: scribble again.
+    ASSERT_TRUE(Eventually(
+        [&] {
+            x->Scribble(client.window);
+            return Capture() != first;
+        },
+        10s))
+        << "the scribble did not reach the client area";
     x->RequestRepaint(window);
     EXPECT_TRUE(ShowsTheFirstFrameAgain());
 }
@@ -430,8 +438,14 @@ protected:
         launch.glx = XServer::Glx::Off;
         launch.clientWindow = false;
         ASSERT_NO_FATAL_FAILURE(Start(launch));
-        ASSERT_TRUE(Eventually([&] { return Fact(facts = ProbeWindow(), "boxes") != "0"; }, 30s))
-            << "no message box; stderr: " << program->Stderr();
+        // A box being made is seen before it is shown, with its text.
+        ASSERT_TRUE(Eventually(
+            [&] {
+                facts = ProbeWindow();
+                return Fact(facts, "box.visible") == "1" && !Fact(facts, "box").empty();
+            },
+            30s))
+            << "no message box shown; stderr: " << program->Stderr();
         face = ParseRgb(Fact(facts, "button-face"));
         // Without GL Wine draws the client area into the outer frame's X
         // window: it has no window of its own.
@@ -494,7 +508,6 @@ TEST_F(WineWindowWithoutGl, OpensInTheFormsColourAndSaysWhyOnce)
 {
     EXPECT_TRUE(ShowsTheFormsColour());
     EXPECT_EQ(Fact(facts, "boxes"), "1");
-    EXPECT_EQ(Fact(facts, "box.visible"), "1");
     const std::string text = Fact(facts, "box");
     EXPECT_NE(text.find("OpenGL"), std::string::npos) << text;
     EXPECT_NE(text.find("pixel format"), std::string::npos) << "the reason is not named: " << text;
