@@ -17,8 +17,8 @@ share/applications/koch-snowflake.desktop
 share/icons/hicolor/scalable/apps/koch-snowflake.svg"
 observed="$(cd "$prefix" && find . -type f -printf '%P\n' | sort)"
 [ "$observed" = "$expected" ] || fail "installed files
-  expected: $(echo $expected)
-  observed: $(echo $observed)"
+  expected: ${expected//$'\n'/ }
+  observed: ${observed//$'\n'/ }"
 
 # The executable: runnable, every library found, no path into the build.
 program="$prefix/bin/koch-snowflake"

@@ -26,8 +26,8 @@ expected="./usr/bin/koch-snowflake
 ./usr/share/icons/hicolor/scalable/apps/koch-snowflake.svg"
 observed="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)"
 [ "$observed" = "$expected" ] || fail "package files
-  expected: $(echo $expected)
-  observed: $(echo $observed)"
+  expected: ${expected//$'\n'/ }
+  observed: ${observed//$'\n'/ }"
 
 # Each library the program links to, by the package that ships it here
 # (libglx0 brings Mesa's GLX with it).
