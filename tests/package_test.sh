@@ -5,10 +5,15 @@
 # as Debian checks its own packages, every tag down to the pedantic and
 # experimental ones.
 #
-#     package_test.sh BUILD_DIR VERSION
+#     package_test.sh BUILD_DIR VERSION [TAG,...]
+#
+# TAG,...: lintian tags this build is known to draw for want of what lintian
+# can see, left out of its report.
 set -euo pipefail
 build="$1"
 version="$2"
+suppressed=()
+[ -z "${3:-}" ] || suppressed=(--suppress-tags "$3")
 out="$(mktemp -d)"
 installed="$(mktemp -d)"
 trap 'rm -rf "$out" "$installed"' EXIT
@@ -56,7 +61,7 @@ lines="$(grep -c . <<<"$description")"
 $(grep -E '^.{81,}' <<<"$description")"
 
 # lintian: no tag at all. As root it says so on a line of its own.
-report="$(lintian --pedantic --display-info --display-experimental "$deb" 2>&1 |
+report="$(lintian --pedantic --display-info --display-experimental "${suppressed[@]}" "$deb" 2>&1 |
     grep -vx 'running with root privileges is not recommended!' || true)"
 [ -z "$report" ] || fail "lintian:
 $report"
