@@ -18,6 +18,10 @@ prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream man:man-db lexgrog:man-db \
+    dpkg-parsechangelog:dpkg-dev; do
+    command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is not installed (Debian: ${tool#*:})"
+done
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 

@@ -19,6 +19,9 @@ installed="$(mktemp -d)"
 trap 'rm -rf "$out" "$installed"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in dpkg-deb:dpkg lintian:lintian; do
+    command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is not installed (Debian: ${tool#*:})"
+done
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
 arch="$(dpkg --print-architecture)"
