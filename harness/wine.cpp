@@ -8,7 +8,7 @@
 
 using namespace std::chrono_literals;
 
-WinePrefix::WinePrefix()
+WinePrefix::WinePrefix(int dpi)
 {
     char pattern[] = "/tmp/koch-snowflake-wine-XXXXXX";
     if (!mkdtemp(pattern))
@@ -17,6 +17,9 @@ WinePrefix::WinePrefix()
     prefix_ = directory_ + "/prefix";
     Run({"wineboot", "-i"}, 120s);
     Run({"wine", "reg", "add", R"(HKCU\Software\Wine\X11 Driver)", "/v", "Decorated", "/d", "N", "/f"}, 60s);
+    Run({"wine", "reg", "add", R"(HKCU\Control Panel\Desktop)", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+            std::to_string(dpi), "/f"},
+        60s);
     if (!WaitForServer(60s))
         throw std::runtime_error("the Wine server of " + prefix_ + " did not end");
 }

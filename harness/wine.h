@@ -13,8 +13,10 @@ class WinePrefix {
 public:
     // Makes the prefix (wineboot -i) with Wine drawing the windows' frames
     // itself (HKCU\Software\Wine\X11 Driver, Decorated=N), so that a window's
-    // outer frame is the X window; then waits for the prefix's server to end.
-    WinePrefix();
+    // outer frame is the X window, and the display at that many pixels per
+    // inch (HKCU\Control Panel\Desktop, LogPixels); then
+    // waits for the prefix's server to end.
+    explicit WinePrefix(int dpi = 96);
     // Ends the prefix's server (wineserver -k) and removes the prefix.
     ~WinePrefix();
     WinePrefix(const WinePrefix&) = delete;

@@ -14,7 +14,12 @@ public:
     // LIBGL_ALWAYS_INDIRECT=1, as over ssh -X.
     enum class Glx { On, Off, Indirect };
 
-    explicit XServer(Glx glx = Glx::On);
+    // The screen, in pixels.
+    struct Size {
+        int width, height;
+    };
+
+    explicit XServer(Glx glx = Glx::On, Size screen = {1280, 1024});
 
     // The display name, ":N".
     const std::string& Name() const { return name_; }
