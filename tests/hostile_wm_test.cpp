@@ -217,30 +217,10 @@ struct SizedCase {
     int width, height;  // the tiling window manager's size
 };
 
-class SizedBeforeTheFirstPaint : public ::testing::TestWithParam<SizedCase> {
-protected:
-    // The first frame the program draws when nothing resizes it, on a bare
-    // server.
-    Image Reference()
-    {
-        XServer server;
-        XConnection x(server.Name());
-        auto program = StartProgram({{"DISPLAY", server.Name()}});
-        Image frame;
-        const Window window = WaitForWindow(x, *program);
-        EXPECT_NE(window, noWindow) << "no window for the reference: " << Fate(*program);
-        if (window != noWindow) {
-            EXPECT_TRUE(WaitForAFrame(x, window, frame)) << "for the reference: " << Fate(*program);
-        }
-        return frame;
-    }
-};
+class SizedBeforeTheFirstPaint : public ::testing::TestWithParam<SizedCase> {};
 
-TEST_P(SizedBeforeTheFirstPaint, FirstFrameIsAlreadyAtTheLowerLeft)
+TEST_P(SizedBeforeTheFirstPaint, FirstFrameFillsTheWindowManagersSize)
 {
-    const Image reference = Reference();
-    ASSERT_FALSE(reference.pixels.empty());
-
     XServer server;
     const auto tiler =
         StartFakeWindowManager(server, {"tile", std::to_string(GetParam().width), std::to_string(GetParam().height)});
@@ -252,15 +232,10 @@ TEST_P(SizedBeforeTheFirstPaint, FirstFrameIsAlreadyAtTheLowerLeft)
     ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
     ASSERT_EQ((Rect{0, 0, frame.width, frame.height}), (Rect{0, 0, GetParam().width, GetParam().height}))
         << "the window manager's size did not hold";
-
-    // The picture keeps the size it was made for, at the lower-left; what
-    // the window has beyond it is black.
-    const int width = std::min(frame.width, reference.width), height = std::min(frame.height, reference.height);
-    EXPECT_TRUE(ProbeLowerLeft(frame, LowerLeft(reference, width, height), 1))
-        << "the first frame in the " << frame.width << "x" << frame.height << " window, picture made "
-        << reference.width << "x" << reference.height;
-    EXPECT_TRUE(ProbeUniform(frame, {0, 0, frame.width, frame.height - height}, black)) << "above the picture";
-    EXPECT_TRUE(ProbeUniform(frame, {width, 0, frame.width - width, frame.height}, black)) << "right of the picture";
+    // The window is shown, at the window manager's size, before the context
+    // is first bound: the viewport is that size, and the construction
+    // fills the window.
+    EXPECT_TRUE(ShowsTheConstruction(frame)) << "in the " << frame.width << "x" << frame.height << " window";
     EXPECT_EQ(program->Stderr(), "");
 }
 

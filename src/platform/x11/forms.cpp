@@ -111,7 +111,7 @@ HWND TForm::Handle()
 
 void TForm::Show()
 {
-    XMapWindow(Connection(), Handle()->x);
+    ShowNativeWindow(*Handle());
     XFlush(Connection());
 }
 
