@@ -83,9 +83,13 @@ TEST_P(StaleWindowManagerCheck, OpensAsOnABareServerAndLeavesTheRootAlone)
         << "a window manager still runs";
     const auto before = hostile.SupportingWmCheck();
     ASSERT_TRUE(before) << "no _NET_SUPPORTING_WM_CHECK left on the root";
+    const auto watcher = StartFakeWindowManager(server, {"watch"});
 
     ASSERT_NO_FATAL_FAILURE(ExpectOpensAsOnABareServer(server));
     EXPECT_EQ(hostile.SupportingWmCheck(), before) << "the root's _NET_SUPPORTING_WM_CHECK changed";
+    // No one is there to answer: asking for the frame would only cost the
+    // wait for an answer at every start.
+    EXPECT_EQ(watcher->Stdout(), "ready\nmap\n") << "what the root saw, in order";
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, StaleWindowManagerCheck,
@@ -176,6 +180,27 @@ INSTANTIATE_TEST_SUITE_P(Nudges, SilentWindowManager,
     ::testing::Values(
         SilentCase{"PropertyNotifyMeanwhile", "property"}, SilentCase{"ClientMessageMeanwhile", "message"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// --- _NET_REQUEST_FRAME_EXTENTS answered late -----------------------------
+
+TEST(LateFrameAnswer, IsNotWaitedForLongerThanAWindowManagerTakesToAnswer)
+{
+    // Window managers answer in milliseconds; one that takes a second is
+    // not waited for, and the window is shown before the answer comes.
+    XServer server;
+    auto wm = StartFakeWindowManager(server, {"late", "1000"});
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
+    ASSERT_TRUE(Eventually([&] { return wm->Stdout().find("answer") != std::string::npos; }, 10s))
+        << "the fake window manager saw " << wm->Stdout();
+    EXPECT_EQ(wm->Stdout(), "ready\nrequest\nmap\nanswer\n") << "what the root saw, in order";
+    Image frame;
+    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    EXPECT_TRUE(ShowsTheConstruction(frame));
+    EXPECT_EQ(program->Stderr(), "");
+}
 
 // --- _NET_FRAME_EXTENTS that cannot be ------------------------------------
 

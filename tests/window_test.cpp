@@ -3,6 +3,7 @@
 // X server.
 
 #include "harness/eventually.h"
+#include "first_config.h"
 #include "program_window.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,15 @@ TEST_P(SnowflakeWindow, HasItsCaptionAndStandsWhereItWasDesigned)
     // The viewport is the client area as it was when the context was bound.
     EXPECT_EQ(first.width, expected.width);
     EXPECT_EQ(first.height, expected.height);
+}
+
+// The pixel format is the first GLX offers, and a window's visual is fixed
+// when it is made: the window is made with that configuration's visual.
+TEST_P(SnowflakeWindow, HasTheVisualOfTheFirstConfigurationForWindows)
+{
+    const unsigned long visual = FirstWindowConfigVisual(server->Name());
+    ASSERT_NE(visual, 0U) << "GLX offers no configuration for windows";
+    EXPECT_EQ(x->VisualOf(window), visual);
 }
 
 TEST_P(SnowflakeWindow, FirstFrameShowsTheConstruction)
