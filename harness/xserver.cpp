@@ -11,7 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 
-XServer::XServer(Glx glx)
+XServer::XServer(Glx glx, Listen listen)
 {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0)
@@ -20,6 +20,8 @@ XServer::XServer(Glx glx)
         "-nolisten", "tcp", "-noreset", "-br"};
     if (glx == Glx::Off)
         argv.insert(argv.end(), {"-extension", "GLX"});
+    if (listen == Listen::AlsoTcp)
+        argv.insert(argv.end(), {"-listen", "tcp", "-ac"});
     process_ = std::make_unique<Process>(argv, Process::Environment{}, std::vector<int>{ready[1]});
     close(ready[1]);
 

@@ -10,8 +10,10 @@
 class XServer {
 public:
     enum class Glx { On, Off };
+    // Whether it also listens on TCP, on the loopback as on every address.
+    enum class Listen { Local, AlsoTcp };
 
-    explicit XServer(Glx glx = Glx::On);
+    explicit XServer(Glx glx = Glx::On, Listen listen = Listen::Local);
 
     // The display name, ":N".
     const std::string& Name() const { return name_; }

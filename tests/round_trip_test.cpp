@@ -1,0 +1,58 @@
+// The round trips the program makes before its first frame, counted on a
+// link of the harness's own between it and the X server, beside those of a
+// bare GLX window that asks nothing of its own: over a remote display each
+// costs the link's round-trip time.
+
+#include "harness/eventually.h"
+#include "harness/xlink.h"
+#include "program_window.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The round trips the client made on the link before its first frame; -1
+// if it showed none.
+int RoundTrips(const XServer& server, const std::vector<std::string>& argv)
+{
+    XLink link(server.Name(), 0us);
+    Process client(argv, {{"DISPLAY", link.Name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    int count = -1;
+    Eventually([&] { return (count = link.RoundTripsBeforeFirstImage()) >= 0; }, 10s);
+    return count;
+}
+
+struct RoundTripCase {
+    const char* name;
+    WindowManagerKind windowManager;
+    // The round trips of the program's own: atoms in one request, then the
+    // window manager's check and its support and, under one that answers,
+    // the frame it tells.
+    int own;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
+
+class RoundTripsBeforeTheFirstFrame : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RoundTripsBeforeTheFirstFrame, AreTheGlsAndXlibsAndAFewOfItsOwn)
+{
+    XServer server;
+    std::unique_ptr<WindowManager> windowManager;
+    if (GetParam().windowManager == WindowManagerKind::Openbox)
+        windowManager = std::make_unique<WindowManager>(server);
+    const int bare = RoundTrips(server, {BARE_GLX_WINDOW_PATH});
+    ASSERT_GE(bare, 0) << "the bare GLX window showed no frame";
+    const int program = RoundTrips(server, {PROGRAM_PATH});
+    ASSERT_GE(program, 0) << "the program showed no frame";
+    EXPECT_LE(program, bare + GetParam().own) << "the bare GLX window made " << bare;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RoundTripsBeforeTheFirstFrame,
+    ::testing::Values(RoundTripCase{"BareX", WindowManagerKind::None, 2},
+        RoundTripCase{"Openbox", WindowManagerKind::Openbox, 5}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
