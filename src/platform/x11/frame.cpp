@@ -132,14 +132,20 @@ WindowManagerTraits DescribeWindowManager(Window check)
     return {true, sets && Lists(supported, "_NET_REQUEST_FRAME_EXTENTS"), sets};
 }
 
-std::optional<FrameExtents> FrameBeforeMapping(Window window, const WindowManagerTraits& manager, int width, int height)
+std::optional<FrameRequest> RequestFrame(Window window, const WindowManagerTraits& manager)
 {
     if (!manager.answersRequests)
         return std::nullopt;
-    const unsigned long request = NextRequest(Connection());
+    const FrameRequest request{NextRequest(Connection()), Deadline()};
     RequestFrameExtents(window);
-    const WindowNews news =
-        WaitForNews(window, request, Deadline(), [](const WindowNews& n) { return n.extentsChanges > 0; });
+    XFlush(Connection());
+    return request;
+}
+
+std::optional<FrameExtents> AnswerToFrameRequest(Window window, const FrameRequest& request, int width, int height)
+{
+    const WindowNews news = WaitForNews(
+        window, request.serial, request.deadline, [](const WindowNews& n) { return n.extentsChanges > 0; });
     if (news.extentsChanges == 0)
         return std::nullopt;
     return ToldExtents(window, width, height);

@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <optional>
 
 struct FrameExtents {
@@ -31,11 +32,22 @@ Window NamedCheckWindow();
 // What the window manager that named that check window says it does.
 WindowManagerTraits DescribeWindowManager(Window check);
 
-// Asks for the frame of the unmapped window, whose outer size is to be
-// width x height, where the window manager offers to tell, and waits a
-// short while for the answer; none where it does not answer in time, or
-// answers what makes no sense.
-std::optional<FrameExtents> FrameBeforeMapping(Window window, const WindowManagerTraits& manager, int width, int height);
+// A frame asked for before the window is mapped: the request's serial, and
+// until when the answer is waited for.
+struct FrameRequest {
+    unsigned long serial;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+// Asks for the frame of the unmapped window, where the window manager
+// offers to tell it. The answer is awaited later, so that the GL can be set
+// up meanwhile.
+std::optional<FrameRequest> RequestFrame(Window window, const WindowManagerTraits& manager);
+
+// The answer to the request, waited for until its deadline, for a window
+// whose outer size is to be width x height; none where the window manager
+// does not answer in time, or answers what makes no sense.
+std::optional<FrameExtents> AnswerToFrameRequest(Window window, const FrameRequest& request, int width, int height);
 
 // What the window manager did with the mapped window: what the server told
 // of it, and the frame round it, where it was still to be learnt and could be.

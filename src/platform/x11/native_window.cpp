@@ -211,8 +211,9 @@ void TakeSize(NativeWindow& window, const WindowNews& news)
 // The window's frame, and the first binding's viewport, in steps: a
 // window's visual is fixed when it is made, so it is made once, with the
 // visual of the configuration ChoosePixelFormat ranks first. A window
-// manager that answers _NET_REQUEST_FRAME_EXTENTS tells the frame before
-// the map, and the client is sized before it is shown. Others frame the
+// manager that answers _NET_REQUEST_FRAME_EXTENTS is asked as the window is
+// made, and its answer awaited at the first binding, so that the GL is set
+// up while it answers: the client is sized before it is shown. Others frame the
 // window only once it is mapped: the map waits until the first binding (or
 // the form's Show, if no context is ever bound), which then waits, a
 // bounded while, for the window manager to frame the window, learns the
@@ -241,12 +242,7 @@ NativeWindow* CreateNativeWindow(const TForm& form)
     const Window check = NamedCheckWindow();
     CheckMade();
     window->manager = DescribeWindowManager(check);
-    if (const auto frame = FrameBeforeMapping(window->x, window->manager, form.Width, form.Height)) {
-        FitClientToFrame(*window, *frame);
-        window->frameKnown = true;
-    }
-    window->currentWidth = window->width;
-    window->currentHeight = window->height;
+    window->frameRequest = RequestFrame(window->x, window->manager);
     return window;
 }
 
@@ -255,6 +251,14 @@ void ShowNativeWindow(NativeWindow& window)
     if (window.shown)
         return;
     window.shown = true;
+    if (window.frameRequest)
+        if (const auto frame =
+                AnswerToFrameRequest(window.x, *window.frameRequest, window.outerWidth, window.outerHeight)) {
+            // Granted before the map is, by the window manager as by the
+            // server: the map's wait sees the new size.
+            FitClientToFrame(window, *frame);
+            window.frameKnown = true;
+        }
     Display* display = Connection();
     const unsigned long map = NextRequest(display);
     XMapWindow(display, window.x);

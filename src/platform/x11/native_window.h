@@ -8,6 +8,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <optional>
 #include <string>
 
 // A window's device context: the GL framebuffer configurations its screen
@@ -46,8 +47,10 @@ struct NativeWindow {
     std::string caption;
     // Its outer size, frame included.
     int outerWidth = 0, outerHeight = 0;
-    // The window manager, and whether it told the frame before the map.
+    // The window manager, the frame asked of it before the map, if it was,
+    // and whether it told the frame then.
     WindowManagerTraits manager;
+    std::optional<FrameRequest> frameRequest;
     bool frameKnown = false;
     // Set once the window has been mapped and framed.
     bool shown = false;
