@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 using Clock = std::chrono::steady_clock;
 
@@ -167,8 +168,8 @@ struct XLink::Connection {
     }
 };
 
-XLink::XLink(const std::string& display, std::chrono::microseconds delayEachWay)
-    : upstream_(display), delay_(delayEachWay)
+XLink::XLink(std::string display, std::chrono::microseconds delayEachWay)
+    : upstream_(std::move(display)), delay_(delayEachWay)
 {
     // The first display number whose port on the loopback is free.
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -216,7 +217,7 @@ void XLink::Run()
 {
     for (;;) {
         std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
-        auto timeout = std::chrono::milliseconds(-1);
+        std::optional<Clock::duration> timeout;
         {
             const std::lock_guard lock(mutex_);
             const auto now = Clock::now();
@@ -229,13 +230,18 @@ void XLink::Run()
                     const auto due = d->queue.front().first;
                     if (due <= now)
                         fds.push_back({d->to, POLLOUT, 0});
-                    else {
-                        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now);
-                        timeout = timeout.count() < 0 ? wait : std::min(timeout, wait);
-                    }
+                    else
+                        timeout = std::min(timeout.value_or(due - now), due - now);
                 }
         }
-        poll(fds.data(), fds.size(), static_cast<int>(timeout.count()));
+        // To the microsecond: a millisecond more at each hop would lengthen
+        // the link.
+        timespec wait{};
+        if (timeout) {
+            const auto us = std::chrono::ceil<std::chrono::microseconds>(*timeout).count();
+            wait = {static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
+        }
+        ppoll(fds.data(), fds.size(), timeout ? &wait : nullptr, nullptr);
         if (fds[0].revents)
             return;
         const std::lock_guard lock(mutex_);

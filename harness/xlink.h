@@ -16,7 +16,7 @@ class XLink {
 public:
     // Forwards to the display: ":M" over its local socket, "127.0.0.1:M"
     // over TCP.
-    XLink(const std::string& display, std::chrono::microseconds delayEachWay);
+    XLink(std::string display, std::chrono::microseconds delayEachWay);
     ~XLink();
     XLink(const XLink&) = delete;
     XLink& operator=(const XLink&) = delete;

@@ -33,7 +33,7 @@ int main()
     const Window window = XCreateWindow(display, root, 425, 140, 555, 555, 0, visual->depth, InputOutput,
         visual->visual, CWColormap | CWEventMask, &attributes);
     const GLXWindow drawable = glXCreateWindow(display, configs[0], window, nullptr);
-    const GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
+    GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
     glXMakeContextCurrent(display, drawable, drawable, context);
     glViewport(0, 0, 555, 555);
     XMapWindow(display, window);

@@ -35,24 +35,34 @@ struct RoundTripCase {
 
 void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
 
-class RoundTripsBeforeTheFirstFrame : public ::testing::TestWithParam<RoundTripCase> {};
+// A server, with the window manager if the case has one.
+class RoundTripsBeforeTheFirstFrame : public ::testing::TestWithParam<RoundTripCase> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().windowManager == WindowManagerKind::Openbox)
+            windowManager = std::make_unique<WindowManager>(server);
+    }
+
+    // How many more the program may make than the bare GLX window.
+    int OwnRoundTrips() const { return GetParam().own; }
+
+    XServer server;
+    std::unique_ptr<WindowManager> windowManager;
+};
 
 TEST_P(RoundTripsBeforeTheFirstFrame, AreTheGlsAndXlibsAndAFewOfItsOwn)
 {
-    XServer server;
-    std::unique_ptr<WindowManager> windowManager;
-    if (GetParam().windowManager == WindowManagerKind::Openbox)
-        windowManager = std::make_unique<WindowManager>(server);
     const int bare = RoundTrips(server, {BARE_GLX_WINDOW_PATH});
     ASSERT_GE(bare, 0) << "the bare GLX window showed no frame";
     const int program = RoundTrips(server, {PROGRAM_PATH});
     ASSERT_GE(program, 0) << "the program showed no frame";
-    EXPECT_LE(program, bare + GetParam().own) << "the bare GLX window made " << bare;
+    EXPECT_LE(program, bare + OwnRoundTrips()) << "the bare GLX window made " << bare;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RoundTripsBeforeTheFirstFrame,
-    ::testing::Values(RoundTripCase{"BareX", WindowManagerKind::None, 2},
-        RoundTripCase{"Openbox", WindowManagerKind::Openbox, 5}),
+    ::testing::Values(
+        RoundTripCase{"BareX", WindowManagerKind::None, 2}, RoundTripCase{"Openbox", WindowManagerKind::Openbox, 5}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -2,8 +2,8 @@
 // answers the window system, and how it ends. Pixels are read back from the
 // X server.
 
-#include "harness/eventually.h"
 #include "first_config.h"
+#include "harness/eventually.h"
 #include "program_window.h"
 
 #include <gtest/gtest.h>

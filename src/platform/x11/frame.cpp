@@ -144,25 +144,24 @@ std::optional<FrameRequest> RequestFrame(Window window, const WindowManagerTrait
 
 std::optional<FrameExtents> AnswerToFrameRequest(Window window, const FrameRequest& request, int width, int height)
 {
-    const WindowNews news = WaitForNews(
-        window, request.serial, request.deadline, [](const WindowNews& n) { return n.extentsChanges > 0; });
+    const WindowNews news =
+        WaitForNews(window, request.serial, request.deadline, [](const WindowNews& n) { return n.extentsChanges > 0; });
     if (news.extentsChanges == 0)
         return std::nullopt;
     return ToldExtents(window, width, height);
 }
 
-MappedFrame WaitForFrame(Window window, unsigned long mapRequest, const WindowManagerTraits& manager, bool frameKnown,
-    int width, int height)
+MappedFrame WaitForFrame(
+    Window window, unsigned long mapRequest, const WindowManagerTraits& manager, bool frameKnown, int width, int height)
 {
     // A window manager shows the window once it has framed it: reparented
     // it into its frame, and set its _NET_FRAME_EXTENTS, where it sets them,
     // before or after. A window shown and never reparented has no frame.
     const auto deadline = Deadline();
     const bool toldByExtents = !frameKnown && manager.setsExtents;
-    MappedFrame mapped{WaitForNews(window, mapRequest, deadline,
-                           [&](const WindowNews& n) {
-                               return n.mapped && (!toldByExtents || n.extentsChanges > 0 || !n.reparented);
-                           }),
+    MappedFrame mapped{
+        WaitForNews(window, mapRequest, deadline,
+            [&](const WindowNews& n) { return n.mapped && (!toldByExtents || n.extentsChanges > 0 || !n.reparented); }),
         std::nullopt};
     WindowNews& news = mapped.news;
     if (frameKnown || !news.mapped)
@@ -173,7 +172,8 @@ MappedFrame WaitForFrame(Window window, unsigned long mapRequest, const WindowMa
         // of its title bar a moment later.
         if (mapped.frame == FrameExtents{} && news.reparented) {
             const int seen = news.extentsChanges;
-            news = WaitForNews(window, mapRequest, deadline, [&](const WindowNews& n) { return n.extentsChanges > seen; });
+            news =
+                WaitForNews(window, mapRequest, deadline, [&](const WindowNews& n) { return n.extentsChanges > seen; });
             if (news.extentsChanges > seen)
                 mapped.frame = ToldExtents(window, width, height);
         }

@@ -231,11 +231,13 @@ NativeWindow* CreateNativeWindow(const TForm& form)
     window->caption = form.Caption;
     FindConfigs(window->dc);
     TakeErrors();  // the GL's own, on finding them, are none of the window's
-    XVisualInfo* visual = window->dc.configCount > 0 ? glXGetVisualFromFBConfig(display, window->dc.configs[0]) : nullptr;
+    XVisualInfo* visual =
+        window->dc.configCount > 0 ? glXGetVisualFromFBConfig(display, window->dc.configs[0]) : nullptr;
     if (visual)
         MakeXWindow(*window, visual->visual, visual->depth);
     else
-        MakeXWindow(*window, DefaultVisual(display, DefaultScreen(display)), DefaultDepth(display, DefaultScreen(display)));
+        MakeXWindow(
+            *window, DefaultVisual(display, DefaultScreen(display)), DefaultDepth(display, DefaultScreen(display)));
     if (visual)
         XFree(visual);
 
