@@ -1,3 +1,6 @@
+# shellcheck shell=bash
+# The package lists below are used by the scripts that source this file.
+# shellcheck disable=SC2034
 # Shared by the scripts beside it (run, test, bench, package): installing
 # what is missing from Debian's packages, and building.
 
@@ -18,18 +21,20 @@ need_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# The compiler, CMake, Xlib, the GL and GLX, and Mesa's renderers, software one included.
-build_packages=(g++ cmake make pkg-config libx11-dev libgl-dev libopengl-dev libglx-dev libgl1-mesa-dri libglx-mesa0)
+# The compiler, CMake, Xlib, the GL and GLX, Mesa's renderers, software one
+# included, and what draws and packs the icons.
+build_packages=(g++ cmake make pkg-config libx11-dev libgl-dev libopengl-dev libglx-dev libgl1-mesa-dri libglx-mesa0
+    librsvg2-bin icoutils)
 # An X server, window manager and fonts of our own where there is no display.
 headless_packages=(xvfb openbox fonts-dejavu-core libpng-dev)
 # Other window managers the window is tested under, and a session bus for
 # those that want one.
 window_manager_packages=(icewm xfwm4 xfconf jwm metacity fluxbox twm fvwm awesome dbus-daemon)
 # GoogleTest, the locales' sources (for localedef), valgrind, Google Benchmark, the analysers, and what checking the
-# desktop entry and building the Debian package take (dpkg-shlibdeps, file).
-# clang, to build and test with a second compiler.
-test_packages=(googletest locales libgtest-dev valgrind libbenchmark-dev clang-tidy clang-format cppcheck desktop-file-utils dpkg-dev
-    file clang)
+# desktop entry, the AppStream metadata, the manual page and the Debian package takes (dpkg-shlibdeps, file,
+# lintian). clang, to build and test with a second compiler.
+test_packages=(googletest locales libgtest-dev valgrind libbenchmark-dev clang-tidy clang-format cppcheck shellcheck desktop-file-utils dpkg-dev
+    file appstream man-db lintian clang)
 
 # Configures and builds in the given directory, with any extra CMake options.
 build_in() {
