@@ -194,7 +194,8 @@ XLink::XLink(std::string display, std::chrono::microseconds delayEachWay)
 XLink::~XLink()
 {
     const char stop = 's';
-    static_cast<void>(write(wake_[1], &stop, 1));
+    const ssize_t woken = write(wake_[1], &stop, 1);  // a pipe of our own: it takes one byte
+    static_cast<void>(woken);
     thread_.join();
     for (const auto& c : connections_) {
         close(c->up.from);

@@ -13,12 +13,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The round trips the client made on the link before its first frame; -1
-// if it showed none.
-int RoundTrips(const XServer& server, const std::vector<std::string>& argv)
+// The round trips the client, started on the link's display, made on it
+// before its first frame; -1 if it showed none.
+template <class Start>
+int RoundTrips(const XServer& server, Start start)
 {
     XLink link(server.Name(), 0us);
-    Process client(argv, {{"DISPLAY", link.Name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    const auto client = start(link.Name());
     int count = -1;
     Eventually([&] { return (count = link.RoundTripsBeforeFirstImage()) >= 0; }, 10s);
     return count;
@@ -53,9 +54,14 @@ protected:
 
 TEST_P(RoundTripsBeforeTheFirstFrame, AreTheGlsAndXlibsAndAFewOfItsOwn)
 {
-    const int bare = RoundTrips(server, {BARE_GLX_WINDOW_PATH});
+    const int bare = RoundTrips(server, [](const std::string& display) {
+        return std::make_unique<Process>(std::vector<std::string>{BARE_GLX_WINDOW_PATH},
+            Process::Environment{{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    });
     ASSERT_GE(bare, 0) << "the bare GLX window showed no frame";
-    const int program = RoundTrips(server, {PROGRAM_PATH});
+    const int program = RoundTrips(server, [](const std::string& display) {
+        return StartProgram({{"DISPLAY", display}});
+    });
     ASSERT_GE(program, 0) << "the program showed no frame";
     EXPECT_LE(program, bare + OwnRoundTrips()) << "the bare GLX window made " << bare;
 }
