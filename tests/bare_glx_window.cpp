@@ -3,14 +3,19 @@
 // exposed, swaps, and waits until it is ended. What it asks of the server
 // is what the GL and Xlib themselves ask: a baseline for the program's own
 // requests.
+//
+//   bare_glx_window           the window
+//   bare_glx_window --visual  prints the id of the configuration's visual
+//                             and ends, making no window
 
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstring>
 
-int main()
+int main(int argc, char** argv)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
@@ -25,6 +30,10 @@ int main()
     if (!visual) {
         std::fputs("bare_glx_window: no configuration for windows\n", stderr);
         return 1;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--visual") == 0) {
+        std::printf("%lu\n", visual->visualid);
+        return 0;
     }
     const Window root = DefaultRootWindow(display);
     XSetWindowAttributes attributes{};

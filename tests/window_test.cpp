@@ -2,7 +2,6 @@
 // answers the window system, and how it ends. Pixels are read back from the
 // X server.
 
-#include "first_config.h"
 #include "harness/eventually.h"
 #include "program_window.h"
 
@@ -11,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 #include <tuple>
@@ -43,8 +43,11 @@ TEST_P(SnowflakeWindow, HasItsCaptionAndStandsWhereItWasDesigned)
 // when it is made: the window is made with that configuration's visual.
 TEST_P(SnowflakeWindow, HasTheVisualOfTheFirstConfigurationForWindows)
 {
-    const unsigned long visual = FirstWindowConfigVisual(server->Name());
-    ASSERT_NE(visual, 0U) << "GLX offers no configuration for windows";
+    // The first configuration a bare GLX client finds for such a window.
+    Process bare({BARE_GLX_WINDOW_PATH, "--visual"}, {{"DISPLAY", server->Name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    ASSERT_TRUE(bare.Wait(10s)) << "the bare GLX client did not end";
+    const unsigned long visual = std::strtoul(bare.Stdout().c_str(), nullptr, 10);
+    ASSERT_NE(visual, 0U) << "GLX offers no configuration for windows: " << bare.Stderr();
     EXPECT_EQ(x->VisualOf(window), visual);
 }
 
