@@ -1,7 +1,12 @@
 // Measures the snowflake program beside a floor program (a bare window that
 // only clears and swaps), in one run on one X server: Xvfb under openbox,
 // drawn by Mesa's software rasteriser. Runs alternate between them, and
-// each figure is the median of the runs. Prints the table with its targets.
+// each figure is the median of the runs. Then both start over a link with
+// a 20 ms round trip: a second Xvfb under openbox, listening on TCP on the
+// loopback, behind a link of the harness's own that holds every byte back
+// 10 ms each way, as a remote display over ssh -X would; the time to the
+// first frame, and the round trips made before it, are counted. Prints the
+// table with its targets.
 // Given another build of the program, measures it in the same run too,
 // alternating with the other two, and sets its figures beside this build's.
 //
@@ -10,6 +15,7 @@
 #include "harness/eventually.h"
 #include "harness/process.h"
 #include "harness/scene.h"
+#include "harness/xlink.h"
 #include "harness/xserver.h"
 #include "harness/xwindow.h"
 
@@ -47,7 +53,12 @@ struct Figures {
     double wallPerPaintMs = 0;
     double idleTicks = 0;
     double peakMiB = 0;
+    double remoteFirstFrameMs = 0;
+    double remoteRoundTrips = 0;
 };
+
+// Each way over the remote link.
+constexpr auto linkDelay = 10ms;
 
 // A duration in milliseconds.
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -115,6 +126,25 @@ Figures Measure(XConnection& x, const std::string& display, const std::vector<st
         throw std::runtime_error(argv[0] + " did not end when its window was closed; its window is " +
             (x.Viewable(window) ? "still viewable" : "no longer viewable") + "; its stderr: " + process.Stderr());
     return figures;
+}
+
+// Starts the program over the link to the remote server, times its first
+// frame and counts the round trips it made before it, then closes it.
+void MeasureRemote(XConnection& x, const XServer& server, const std::vector<std::string>& argv, Figures& figures)
+{
+    XLink link("127.0.0.1" + server.Name(), linkDelay);
+    const auto start = Clock::now();
+    Process process(argv, {{"DISPLAY", link.Name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    Window window = noWindow;
+    Await("the window over the link", [&] { return (window = x.FindWindowOf(process.Pid())) != noWindow; });
+    const Pixel marker = Marker(x.ClientArea(window));
+    Await(
+        "the first frame over the link", [&] { return ShowsYellowAt(x, window, marker); }, 200us);
+    figures.remoteFirstFrameMs = Milliseconds(Clock::now() - start);
+    figures.remoteRoundTrips = link.RoundTripsBeforeFirstImage();
+    x.CloseThroughWindowManager(window);
+    if (!process.Wait(10s))
+        throw std::runtime_error(argv[0] + " did not end when its window was closed over the link");
 }
 
 // The middle value, or the mean of the middle two.
@@ -311,10 +341,24 @@ try {
             subject.runs.push_back(Measure(x, server.Name(), subject.argv));
         }
     }
+    {
+        XServer remote(XServer::Glx::On, {1280, 1024}, XServer::Listen::AlsoTcp);
+        WindowManager remoteWindowManager(remote);
+        XConnection remoteX(remote.Name());
+        for (int run = 1; run <= options.runs; ++run) {
+            std::fprintf(stderr, "over the link: run %d of %d\n", run, options.runs);
+            for (std::size_t i = 0; i < subjects.size(); ++i) {
+                Subject& subject = *subjects[(static_cast<std::size_t>(run) + i) % subjects.size()];
+                MeasureRemote(remoteX, remote, subject.argv, subject.runs[static_cast<std::size_t>(run) - 1]);
+            }
+        }
+    }
     const double frameUs = FrameOnNullGlMicroseconds();
 
     std::printf("Machine: %s, %ld cores; Xvfb + openbox, Mesa llvmpipe; client %dx%d; medians of %d alternating runs\n",
         CpuModel().c_str(), sysconf(_SC_NPROCESSORS_ONLN), client.width, client.height, options.runs);
+    std::printf("Over the link: a second Xvfb + openbox on TCP, every byte held back %lld ms each way\n",
+        static_cast<long long>(linkDelay.count()));
     std::printf("Program: %s\n", PROGRAM_PATH);
     if (options.against)
         std::printf("Other build: %s\n", options.against->c_str());
@@ -328,13 +372,17 @@ try {
         table.Row("wall time per paint (300 in a row)", &Figures::wallPerPaintMs, "ms", "").second;
     const double programIdle = table.Row("CPU ticks over 5 s of idling", &Figures::idleTicks, "", "0").second;
     const auto [floorPeak, programPeak] = table.Row("peak resident memory", &Figures::peakMiB, "MiB", "<= 1.3 x floor");
+    const double programRemote =
+        table.Row("time to first frame, 20 ms round trip", &Figures::remoteFirstFrameMs, "ms", "<= 700 ms").second;
+    table.Row("  round trips before it", &Figures::remoteRoundTrips, "", "");
     const double share = 100 * frameUs / (programWall * 1000);
     table.ProgramRow("one frame on a do-nothing GL", frameUs, "us", "");
     table.ProgramRow("  its share of the wall time per paint", share, "%", "< 2 %");
 
-    std::printf("\nTargets: idle %s; own share of a frame %s; time to first frame %s; peak memory %s\n",
+    std::printf("\nTargets: idle %s; own share of a frame %s; time to first frame %s; peak memory %s; "
+                "first frame over the link %s\n",
         Verdict(programIdle == 0), Verdict(share < 2), Verdict(programFirst <= 1.25 * floorFirst),
-        Verdict(programPeak <= 1.3 * floorPeak));
+        Verdict(programPeak <= 1.3 * floorPeak), Verdict(programRemote <= 700));
     if (options.against) {
         const auto [firstLow, firstHigh] = RatioRange(program.runs, other.runs, &Figures::firstFrameMs);
         const auto [peakLow, peakHigh] = RatioRange(program.runs, other.runs, &Figures::peakMiB);

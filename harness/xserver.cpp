@@ -11,7 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 
-XServer::XServer(Glx glx, Size screen)
+XServer::XServer(Glx glx, Size screen, Listen listen)
 {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0)
@@ -23,6 +23,8 @@ XServer::XServer(Glx glx, Size screen)
         argv.insert(argv.end(), {"-extension", "GLX"});
     else if (glx == Glx::Indirect)
         argv.emplace_back("+iglx");
+    if (listen == Listen::AlsoTcp)
+        argv.insert(argv.end(), {"-listen", "tcp", "-ac"});
     process_ = std::make_unique<Process>(argv, Process::Environment{}, std::vector<int>{ready[1]});
     close(ready[1]);
 

@@ -19,7 +19,10 @@ public:
         int width, height;
     };
 
-    explicit XServer(Glx glx = Glx::On, Size screen = {1280, 1024});
+    // Whether it also listens on TCP, on the loopback as on every address.
+    enum class Listen { Local, AlsoTcp };
+
+    explicit XServer(Glx glx = Glx::On, Size screen = {1280, 1024}, Listen listen = Listen::Local);
 
     // The display name, ":N".
     const std::string& Name() const { return name_; }

@@ -210,6 +210,12 @@ bool XConnection::Viewable(Window window)
     return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
 }
 
+unsigned long XConnection::VisualOf(Window window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display_, window, &attributes) ? XVisualIDFromVisual(attributes.visual) : 0;
+}
+
 bool XConnection::ChildOfRoot(Window window)
 {
     Window root = None, parent = None, *children = nullptr;

@@ -82,6 +82,8 @@ public:
     // WM_STATE: 1 normal, 3 iconic; nullopt while the window is not managed.
     std::optional<long> WmState(Window window);
     bool Viewable(Window window);
+    // The id of the window's visual; 0 if it has gone.
+    unsigned long VisualOf(Window window);
     // Whether the window is a child of the root window itself, not of a
     // window manager's frame.
     bool ChildOfRoot(Window window);

@@ -13,13 +13,26 @@
 //       Manages windows as a tiling window manager would: on a map request
 //       it sizes the window to WIDTH x HEIGHT, then maps it; once a window
 //       is mapped it keeps that size whatever the window asks.
+//   fake_wm late MILLISECONDS
+//       Answers _NET_REQUEST_FRAME_EXTENTS with no frame, that long after
+//       the request. It redirects nothing.
+//   fake_wm watch
+//       Only watches: claims nothing, redirects nothing.
+//
+// Every mode but tile prints, after "ready", one line for each frame
+// request it sees ("request"), each answer it gives ("answer") and each
+// top-level window mapped ("map"), in the order they happen.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,7 +45,7 @@ int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
 // Prints how the program is run and fails.
 [[noreturn]] void Usage()
 {
-    std::fputs("usage: fake_wm silent property|message | extents L R T B | tile W H\n", stderr);
+    std::fputs("usage: fake_wm silent property|message | extents L R T B | tile W H | late MS | watch\n", stderr);
     std::exit(2);
 }
 
@@ -102,6 +115,32 @@ void Configure(Display* display, const XConfigureRequestEvent& request, const st
     XConfigureWindow(display, request.window, static_cast<unsigned>(mask), &changes);
 }
 
+// Tells the test what happened.
+void Say(const char* what)
+{
+    std::puts(what);
+    std::fflush(stdout);
+}
+
+// Waits for the next event until the due time, if there is one; false if
+// it came first.
+bool NextEventBefore(Display* display, XEvent& event, std::optional<std::chrono::steady_clock::time_point> due)
+{
+    while (!XPending(display)) {
+        int timeout = -1;
+        if (due) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            timeout = static_cast<int>(left.count());
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, timeout);
+    }
+    XNextEvent(display, &event);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -112,7 +151,9 @@ int main(int argc, char** argv)
     const bool silent = mode == "silent" && argc == 3;
     const bool extents = mode == "extents" && argc == 6;
     const bool tile = mode == "tile" && argc == 4;
-    if (!silent && !extents && !tile)
+    const bool late = mode == "late" && argc == 3;
+    const bool watch = mode == "watch" && argc == 2;
+    if (!silent && !extents && !tile && !late && !watch)
         Usage();
 
     Display* display = XOpenDisplay(nullptr);
@@ -129,11 +170,15 @@ int main(int argc, char** argv)
         for (int i = 2; i < 6; ++i)
             answer.push_back(static_cast<long>(Number(argv[i])));
     const int width = tile ? std::atoi(argv[2]) : 0, height = tile ? std::atoi(argv[3]) : 0;
+    const auto delay = std::chrono::milliseconds(late ? std::atoi(argv[2]) : 0);
+    if (late)
+        answer.assign(4, 0);
 
     if (tile)
         XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
     else {
-        ClaimFrameExtents(display);
+        if (!watch)
+            ClaimFrameExtents(display);
         XSelectInput(display, root, SubstructureNotifyMask);
     }
     XSync(display, False);
@@ -141,15 +186,32 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::set<Window> tiled;
+    // The window whose late answer is due, and when.
+    Window asking = 0;
+    std::optional<std::chrono::steady_clock::time_point> due;
     for (;;) {
         XEvent event;
-        XNextEvent(display, &event);
+        if (!NextEventBefore(display, event, due)) {
+            AnswerExtents(display, asking, answer);
+            Say("answer");
+            due.reset();
+            XFlush(display);
+            continue;
+        }
         if (event.type == ClientMessage && event.xclient.message_type == requestExtents) {
+            Say("request");
             if (silent)
                 Nudge(display, event.xclient.window, byProperty);
-            else if (extents)
+            else if (extents) {
                 AnswerExtents(display, event.xclient.window, answer);
-        } else if (tile && event.type == MapRequest) {
+                Say("answer");
+            } else if (late) {
+                asking = event.xclient.window;
+                due = std::chrono::steady_clock::now() + delay;
+            }
+        } else if (!tile && event.type == MapNotify && event.xmap.event == root)
+            Say("map");
+        else if (tile && event.type == MapRequest) {
             XResizeWindow(display, event.xmaprequest.window, width, height);
             XMapWindow(display, event.xmaprequest.window);
             tiled.insert(event.xmaprequest.window);

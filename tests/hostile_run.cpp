@@ -51,17 +51,6 @@ std::string Fate(Process& program)
     return (status ? DescribeStatus(*status) : std::string("still running")) + "; stderr: \"" + program.Stderr() + '"';
 }
 
-Image LowerLeft(const Image& image, int width, int height)
-{
-    Image corner;
-    corner.width = width;
-    corner.height = height;
-    for (int y = image.height - height; y < image.height; ++y)
-        for (int x = 0; x < width; ++x)
-            corner.pixels.push_back(image.At(x, y));
-    return corner;
-}
-
 void ProgramOnItsOwnServer::Start(bool underOpenbox, const Process::Environment& environment)
 {
     server = std::make_unique<XServer>();

@@ -34,9 +34,6 @@ std::string PreloadWith(const std::string& library);
 // failure messages.
 std::string Fate(Process& program);
 
-// The bottom-left corner of the image, that wide and high.
-Image LowerLeft(const Image& image, int width, int height);
-
 // A fixture's start: a server of its own (openbox on it if asked), the
 // program with those environment changes, its window shown and its first
 // frame drawn and kept.

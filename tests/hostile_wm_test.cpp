@@ -83,9 +83,13 @@ TEST_P(StaleWindowManagerCheck, OpensAsOnABareServerAndLeavesTheRootAlone)
         << "a window manager still runs";
     const auto before = hostile.SupportingWmCheck();
     ASSERT_TRUE(before) << "no _NET_SUPPORTING_WM_CHECK left on the root";
+    const auto watcher = StartFakeWindowManager(server, {"watch"});
 
     ASSERT_NO_FATAL_FAILURE(ExpectOpensAsOnABareServer(server));
     EXPECT_EQ(hostile.SupportingWmCheck(), before) << "the root's _NET_SUPPORTING_WM_CHECK changed";
+    // No one is there to answer: asking for the frame would only cost the
+    // wait for an answer at every start.
+    EXPECT_EQ(watcher->Stdout(), "ready\nmap\n") << "what the root saw, in order";
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, StaleWindowManagerCheck,
@@ -177,6 +181,27 @@ INSTANTIATE_TEST_SUITE_P(Nudges, SilentWindowManager,
         SilentCase{"PropertyNotifyMeanwhile", "property"}, SilentCase{"ClientMessageMeanwhile", "message"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// --- _NET_REQUEST_FRAME_EXTENTS answered late -----------------------------
+
+TEST(LateFrameAnswer, IsNotWaitedForLongerThanAWindowManagerTakesToAnswer)
+{
+    // Window managers answer in milliseconds; one that takes a second is
+    // not waited for, and the window is shown before the answer comes.
+    XServer server;
+    auto wm = StartFakeWindowManager(server, {"late", "1000"});
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
+    ASSERT_TRUE(Eventually([&] { return wm->Stdout().find("answer") != std::string::npos; }, 10s))
+        << "the fake window manager saw " << wm->Stdout();
+    EXPECT_EQ(wm->Stdout(), "ready\nrequest\nmap\nanswer\n") << "what the root saw, in order";
+    Image frame;
+    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    EXPECT_TRUE(ShowsTheConstruction(frame));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
 // --- _NET_FRAME_EXTENTS that cannot be ------------------------------------
 
 struct ExtentsCase {
@@ -217,30 +242,10 @@ struct SizedCase {
     int width, height;  // the tiling window manager's size
 };
 
-class SizedBeforeTheFirstPaint : public ::testing::TestWithParam<SizedCase> {
-protected:
-    // The first frame the program draws when nothing resizes it, on a bare
-    // server.
-    Image Reference()
-    {
-        XServer server;
-        XConnection x(server.Name());
-        auto program = StartProgram({{"DISPLAY", server.Name()}});
-        Image frame;
-        const Window window = WaitForWindow(x, *program);
-        EXPECT_NE(window, noWindow) << "no window for the reference: " << Fate(*program);
-        if (window != noWindow) {
-            EXPECT_TRUE(WaitForAFrame(x, window, frame)) << "for the reference: " << Fate(*program);
-        }
-        return frame;
-    }
-};
+class SizedBeforeTheFirstPaint : public ::testing::TestWithParam<SizedCase> {};
 
-TEST_P(SizedBeforeTheFirstPaint, FirstFrameIsAlreadyAtTheLowerLeft)
+TEST_P(SizedBeforeTheFirstPaint, FirstFrameFillsTheWindowManagersSize)
 {
-    const Image reference = Reference();
-    ASSERT_FALSE(reference.pixels.empty());
-
     XServer server;
     const auto tiler =
         StartFakeWindowManager(server, {"tile", std::to_string(GetParam().width), std::to_string(GetParam().height)});
@@ -252,15 +257,10 @@ TEST_P(SizedBeforeTheFirstPaint, FirstFrameIsAlreadyAtTheLowerLeft)
     ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
     ASSERT_EQ((Rect{0, 0, frame.width, frame.height}), (Rect{0, 0, GetParam().width, GetParam().height}))
         << "the window manager's size did not hold";
-
-    // The picture keeps the size it was made for, at the lower-left; what
-    // the window has beyond it is black.
-    const int width = std::min(frame.width, reference.width), height = std::min(frame.height, reference.height);
-    EXPECT_TRUE(ProbeLowerLeft(frame, LowerLeft(reference, width, height), 1))
-        << "the first frame in the " << frame.width << "x" << frame.height << " window, picture made "
-        << reference.width << "x" << reference.height;
-    EXPECT_TRUE(ProbeUniform(frame, {0, 0, frame.width, frame.height - height}, black)) << "above the picture";
-    EXPECT_TRUE(ProbeUniform(frame, {width, 0, frame.width - width, frame.height}, black)) << "right of the picture";
+    // The window is shown, at the window manager's size, before the context
+    // is first bound: the viewport is that size, and the construction
+    // fills the window.
+    EXPECT_TRUE(ShowsTheConstruction(frame)) << "in the " << frame.width << "x" << frame.height << " window";
     EXPECT_EQ(program->Stderr(), "");
 }
 

@@ -82,9 +82,11 @@ const std::vector<ScenePoint> scenePoints = {
     {"a piece of the bottom edge that no level removes", lastingBottomX, lastingBottomY, yellow, 0},
     // The apexes of the three first bumps, outside the triangle. The bottom
     // one's green is 1/0 = +inf, clamped to 1; the left one's is negative.
-    {"apex of the bottom edge's bump", 0.0, -0.961880, yellow, 3},
-    {"apex of the left edge's bump", -0.804145, 0.430940, magenta, 3},
-    {"apex of the right edge's bump", 0.804145, 0.430940, white, 3},
+    // A tip is where two 1-pixel lines meet at an angle: which pixel at it,
+    // or next to it, they light depends on the viewport's size.
+    {"apex of the bottom edge's bump", 0.0, -0.961880, yellow, 3, 1},
+    {"apex of the left edge's bump", -0.804145, 0.430940, magenta, 3, 1},
+    {"apex of the right edge's bump", 0.804145, 0.430940, white, 3, 1},
     // Where the bumps would stand had they been turned inward.
     {"where an inward bottom bump would rise", 0.0, -0.038120, black, 0},
 };
@@ -92,7 +94,13 @@ const std::vector<ScenePoint> scenePoints = {
 ::testing::AssertionResult ProbeScenePoint(const Image& picture, const ScenePoint& point)
 {
     const Viewport viewport{picture.width, picture.height};
-    return ProbeAnyPixel(picture, PixelsAt(picture.height, viewport, point.x, point.y), point.colour, point.tolerance);
+    std::vector<Pixel> pixels;
+    for (const Pixel p : PixelsAt(picture.height, viewport, point.x, point.y))
+        for (int dy = -point.reach; dy <= point.reach; ++dy)
+            for (int dx = -point.reach; dx <= point.reach; ++dx)
+                if (p.x + dx >= 0 && p.x + dx < picture.width && p.y + dy >= 0 && p.y + dy < picture.height)
+                    pixels.push_back({p.x + dx, p.y + dy});
+    return ProbeAnyPixel(picture, pixels, point.colour, point.tolerance);
 }
 
 ::testing::AssertionResult ShowsTheConstruction(const Image& picture)

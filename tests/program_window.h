@@ -47,6 +47,9 @@ struct ScenePoint {
     double x, y;
     Rgb colour;
     int tolerance;
+    // How many pixels away from it, across or down, the colour may show
+    // instead.
+    int reach = 0;
 };
 std::ostream& operator<<(std::ostream& out, const ScenePoint& p);
 extern const std::vector<ScenePoint> scenePoints;

@@ -15,11 +15,8 @@ namespace {
 struct WindowManagerCase {
     const char* name;
     WindowManager::Kind kind;
-    // Whether it tells the frame it will give a window before the window is
-    // mapped (it answers _NET_REQUEST_FRAME_EXTENTS): only then can the
-    // program size its client area so that the frame is 555 x 555.
-    bool tellsFrameBeforeMapping;
-    // Whether it sets _NET_FRAME_EXTENTS on the windows it frames.
+    // Whether it sets _NET_FRAME_EXTENTS on the windows it frames; the
+    // others tell their frame only by their frame window.
     bool setsFrameExtents;
 };
 
@@ -27,16 +24,18 @@ struct WindowManagerCase {
 void PrintTo(const WindowManagerCase& c, std::ostream* out) { *out << c.name; }
 
 using Kind = WindowManager::Kind;
+// The first five tell the frame before the window is mapped (they answer
+// _NET_REQUEST_FRAME_EXTENTS); the others only once they have framed it.
 const WindowManagerCase windowManagers[] = {
-    {"Openbox", Kind::Openbox, true, true},
-    {"IceWM", Kind::Icewm, true, true},
-    {"Xfwm4", Kind::Xfwm4, true, true},
-    {"JWM", Kind::Jwm, true, true},
-    {"Metacity", Kind::Metacity, true, true},
-    {"Fluxbox", Kind::Fluxbox, false, true},
-    {"Twm", Kind::Twm, false, false},
-    {"Fvwm", Kind::Fvwm, false, true},
-    {"Awesome", Kind::Awesome, false, true},
+    {"Openbox", Kind::Openbox, true},
+    {"IceWM", Kind::Icewm, true},
+    {"Xfwm4", Kind::Xfwm4, true},
+    {"JWM", Kind::Jwm, true},
+    {"Metacity", Kind::Metacity, true},
+    {"Fluxbox", Kind::Fluxbox, true},
+    {"Twm", Kind::Twm, false},
+    {"Fvwm", Kind::Fvwm, true},
+    {"Awesome", Kind::Awesome, true},
 };
 
 // Starts a server, the window manager and the program, and waits for the
@@ -108,15 +107,13 @@ TEST_P(UnderWindowManager, HasItsCaptionAndItsFrameStandsWhereItWasDesigned)
     EXPECT_TRUE(Contains(x->OuterArea(frame), outer))
         << "_NET_FRAME_EXTENTS tell a frame of " << outer << " beyond the frame window's " << x->OuterArea(frame);
 
-    if (GetParam().tellsFrameBeforeMapping) {
-        EXPECT_EQ(outer.width, 555);
-        EXPECT_EQ(outer.height, 555);
-        // The viewport is the client area as it was when the context was
-        // bound: 555 x 555 less the frame.
-        const Rect client = x->ClientArea(window);
-        EXPECT_EQ(first.width, client.width);
-        EXPECT_EQ(first.height, client.height);
-    }
+    EXPECT_EQ(outer.width, 555) << "the frame is " << outer;
+    EXPECT_EQ(outer.height, 555) << "the frame is " << outer;
+    // The viewport is the client area as it was when the context was
+    // bound, and it is still: 555 x 555 less the frame.
+    const Rect client = x->ClientArea(window);
+    EXPECT_EQ(first.width, client.width);
+    EXPECT_EQ(first.height, client.height);
 }
 
 TEST_P(UnderWindowManager, FirstFrameShowsTheConstruction)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 #include <tuple>
@@ -36,6 +37,18 @@ TEST_P(SnowflakeWindow, HasItsCaptionAndStandsWhereItWasDesigned)
     // The viewport is the client area as it was when the context was bound.
     EXPECT_EQ(first.width, expected.width);
     EXPECT_EQ(first.height, expected.height);
+}
+
+// The pixel format is the first GLX offers, and a window's visual is fixed
+// when it is made: the window is made with that configuration's visual.
+TEST_P(SnowflakeWindow, HasTheVisualOfTheFirstConfigurationForWindows)
+{
+    // The first configuration a bare GLX client finds for such a window.
+    Process bare({BARE_GLX_WINDOW_PATH, "--visual"}, {{"DISPLAY", server->Name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    ASSERT_TRUE(bare.Wait(10s)) << "the bare GLX client did not end";
+    const unsigned long visual = std::strtoul(bare.Stdout().c_str(), nullptr, 10);
+    ASSERT_NE(visual, 0U) << "GLX offers no configuration for windows: " << bare.Stderr();
+    EXPECT_EQ(x->VisualOf(window), visual);
 }
 
 TEST_P(SnowflakeWindow, FirstFrameShowsTheConstruction)

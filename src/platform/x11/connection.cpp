@@ -21,6 +21,22 @@ int connectionFd = -1;
 struct sigaction previousSegv {
 }, previousBus{};
 
+// Every atom the backend names, interned together in one request when the
+// connection opens: Xlib keeps them, and Intern then asks the server
+// nothing. Over a remote link each request of its own would cost a round
+// trip before the first frame.
+const char* const atomNames[] = {"COMPOUND_TEXT", "UTF8_STRING", "WM_NAME", "WM_ICON_NAME", "_NET_WM_NAME",
+    "_NET_WM_ICON_NAME", "_NET_WM_PID", "WM_CLIENT_MACHINE", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+    "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"};
+
+// Interns them; what fails here is asked for again, one by one, when used.
+void InternAtoms()
+{
+    constexpr int count = sizeof atomNames / sizeof atomNames[0];
+    Atom atoms[count] = {};
+    XInternAtoms(display, const_cast<char**>(atomNames), count, False, atoms);
+}
+
 // Opens /dev/null in place of any of stdin, stdout and stderr that is closed.
 void OpenClosedStandardDescriptors()
 {
@@ -99,6 +115,7 @@ void OpenConnection()
     lossLine = std::string(program_invocation_short_name) + ": " +
         Escaped(std::string("lost the connection to the X server ") + DisplayString(display)) + "\n";
     CatchFaultsAfterLoss();
+    InternAtoms();
 }
 
 Display* Connection() { return display; }

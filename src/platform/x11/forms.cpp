@@ -119,7 +119,7 @@ HWND TForm::Handle()
 
 void TForm::Show()
 {
-    XMapWindow(Connection(), Handle()->x);
+    ShowNativeWindow(*Handle());
     XFlush(Connection());
 }
 

@@ -3,7 +3,6 @@
 #include "connection.h"
 
 #include <X11/Xatom.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,9 +12,12 @@ namespace {
 
 // Window managers that answer do so within a few milliseconds: openbox in
 // 1 ms on average, 5 ms at worst, and 16 ms at worst with every core
-// loaded twice over. One that lists the request and never answers, or is
-// frozen, costs this much of the start-up.
+// loaded twice over; those that frame a window only once it is mapped know
+// the frame 1 to 23 ms after the map. One that lists the request and never
+// answers, or is frozen, costs this much of the start-up, at each wait.
 constexpr auto answerDeadline = std::chrono::milliseconds(200);
+
+std::chrono::steady_clock::time_point Deadline() { return std::chrono::steady_clock::now() + answerDeadline; }
 
 // The property's 32-bit items, or none if it is missing, of another type,
 // or on a window that does not exist.
@@ -37,23 +39,10 @@ std::vector<long> Property32(Window window, Atom name, Atom type)
     return items;
 }
 
-// Whether a window manager is running that offers to tell a window's frame
-// before it is shown. The root's check window is trusted only while it
-// exists and names itself: a window manager that has gone leaves it stale.
-bool WindowManagerTellsFrames()
+// Whether the list holds the atom.
+bool Lists(const std::vector<long>& atoms, const char* name)
 {
-    const Window root = DefaultRootWindow(Connection());
-    const Atom check = Intern("_NET_SUPPORTING_WM_CHECK");
-    const auto named = Property32(root, check, XA_WINDOW);
-    bool tells = false;
-    if (!named.empty() && named[0] != None) {
-        const auto self = Property32(static_cast<Window>(named[0]), check, XA_WINDOW);
-        const auto supported = Property32(root, Intern("_NET_SUPPORTED"), XA_ATOM);
-        tells = !self.empty() && self[0] == named[0] &&
-            std::count(supported.begin(), supported.end(), Intern("_NET_REQUEST_FRAME_EXTENTS")) > 0;
-    }
-    TakeErrors();  // a check window that has gone is no fault of ours
-    return tells;
+    return std::count(atoms.begin(), atoms.end(), static_cast<long>(Intern(name))) > 0;
 }
 
 // Asks the window manager to set the window's _NET_FRAME_EXTENTS.
@@ -66,63 +55,140 @@ void RequestFrameExtents(Window window)
     request.xclient.format = 32;
     XSendEvent(Connection(), DefaultRootWindow(Connection()), False, SubstructureNotifyMask | SubstructureRedirectMask,
         &request);
-    XFlush(Connection());
-}
-
-// What the wait looks for: a change of this window's property.
-struct PropertyChange {
-    Window window;
-    Atom property;
-};
-
-// Picks out that change. Xlib calls a predicate with its connection held,
-// so it makes no Xlib call of its own; the parameters are those Xlib gives.
-Bool IsPropertyChange(Display* /*display*/, XEvent* event, XPointer change)  // NOLINT(readability-non-const-parameter)
-{
-    const auto& wanted = *reinterpret_cast<const PropertyChange*>(change);
-    return event->type == PropertyNotify && event->xproperty.window == wanted.window &&
-        event->xproperty.atom == wanted.property;
-}
-
-// Waits until the window's frame extents change, or the deadline passes;
-// other events stay queued, in order.
-bool WaitForFrameExtents(Window window)
-{
-    const auto deadline = std::chrono::steady_clock::now() + answerDeadline;
-    PropertyChange change{window, Intern("_NET_FRAME_EXTENTS")};
-    XEvent event;
-    for (;;) {
-        if (XCheckIfEvent(Connection(), &event, IsPropertyChange, reinterpret_cast<XPointer>(&change)))
-            return true;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd connection{ConnectionNumber(Connection()), POLLIN, 0};
-        poll(&connection, 1, static_cast<int>(left.count()) + 1);
-    }
 }
 
 // Extents that could be a frame round a window of that outer size: none
 // negative, and room left inside them for the client.
-bool Plausible(const std::vector<long>& extents, int width, int height)
+std::optional<FrameExtents> Plausible(const std::vector<long>& extents, int width, int height)
 {
-    return extents.size() == 4 && std::all_of(extents.begin(), extents.end(), [](long e) { return e >= 0; }) &&
-        extents[0] < width && extents[1] < width - extents[0] && extents[2] < height &&
-        extents[3] < height - extents[2];
+    if (extents.size() != 4 || !std::all_of(extents.begin(), extents.end(), [](long e) { return e >= 0; }) ||
+        extents[0] >= width || extents[1] >= width - extents[0] || extents[2] >= height ||
+        extents[3] >= height - extents[2])
+        return std::nullopt;
+    return FrameExtents{extents[0], extents[1], extents[2], extents[3]};
+}
+
+// The window's _NET_FRAME_EXTENTS, where they make sense.
+std::optional<FrameExtents> ToldExtents(Window window, int width, int height)
+{
+    return Plausible(Property32(window, Intern("_NET_FRAME_EXTENTS"), XA_CARDINAL), width, height);
+}
+
+// The window's ancestor that is a child of the root: the window manager's
+// outermost frame window. None if the window has gone meanwhile.
+Window TopLevelOf(Window window)
+{
+    for (;;) {
+        Window root = None, parent = None, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(Connection(), window, &root, &parent, &children, &count))
+            return None;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            return window;
+        window = parent;
+    }
+}
+
+// The frame as the window manager's frame window stands round the client:
+// how far its outer edges, border included, lie beyond the client's.
+std::vector<long> FrameWindowExtents(Window window)
+{
+    Display* display = Connection();
+    const Window frame = TopLevelOf(window);
+    Window root = None, child = None;
+    int frameX = 0, frameY = 0, clientX = 0, clientY = 0;
+    unsigned frameWidth = 0, frameHeight = 0, border = 0, depth = 0;
+    unsigned clientWidth = 0, clientHeight = 0, clientBorder = 0;
+    if (frame == None || frame == window ||
+        !XGetGeometry(display, frame, &root, &frameX, &frameY, &frameWidth, &frameHeight, &border, &depth) ||
+        !XGetGeometry(display, window, &root, &clientX, &clientY, &clientWidth, &clientHeight, &clientBorder, &depth) ||
+        !XTranslateCoordinates(display, window, root, 0, 0, &clientX, &clientY, &child))
+        return {};
+    const long outerWidth = frameWidth + 2L * border, outerHeight = frameHeight + 2L * border;
+    const long left = clientX - frameX, top = clientY - frameY;
+    return {left, outerWidth - left - clientWidth, top, outerHeight - top - clientHeight};
 }
 
 }  // namespace
 
-FrameExtents MeasureFrame(Window window, int width, int height)
+Window NamedCheckWindow()
 {
-    if (!WindowManagerTellsFrames())
+    const auto named = Property32(DefaultRootWindow(Connection()), Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
+    return named.empty() ? None : static_cast<Window>(named[0]);
+}
+
+WindowManagerTraits DescribeWindowManager(Window check)
+{
+    if (check == None)
         return {};
+    const auto self = Property32(check, Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
+    TakeErrors();  // a check window that has gone is no fault of ours
+    if (self.empty() || static_cast<Window>(self[0]) != check)
+        return {};
+    const auto supported = Property32(DefaultRootWindow(Connection()), Intern("_NET_SUPPORTED"), XA_ATOM);
+    const bool sets = Lists(supported, "_NET_FRAME_EXTENTS");
+    return {true, sets && Lists(supported, "_NET_REQUEST_FRAME_EXTENTS"), sets};
+}
+
+std::optional<FrameRequest> RequestFrame(Window window, const WindowManagerTraits& manager)
+{
+    if (!manager.answersRequests)
+        return std::nullopt;
+    const FrameRequest request{NextRequest(Connection()), Deadline()};
     RequestFrameExtents(window);
-    if (!WaitForFrameExtents(window))
-        return {};
-    const auto extents = Property32(window, Intern("_NET_FRAME_EXTENTS"), XA_CARDINAL);
-    if (!Plausible(extents, width, height))
-        return {};
-    return {extents[0], extents[1], extents[2], extents[3]};
+    XFlush(Connection());
+    return request;
+}
+
+std::optional<FrameExtents> AnswerToFrameRequest(Window window, const FrameRequest& request, int width, int height)
+{
+    const WindowNews news =
+        WaitForNews(window, request.serial, request.deadline, [](const WindowNews& n) { return n.extentsChanges > 0; });
+    if (news.extentsChanges == 0)
+        return std::nullopt;
+    return ToldExtents(window, width, height);
+}
+
+MappedFrame WaitForFrame(
+    Window window, unsigned long mapRequest, const WindowManagerTraits& manager, bool frameKnown, int width, int height)
+{
+    // A window manager shows the window once it has framed it: reparented
+    // it into its frame, and set its _NET_FRAME_EXTENTS, where it sets them,
+    // before or after. A window shown and never reparented has no frame.
+    const auto deadline = Deadline();
+    const bool toldByExtents = !frameKnown && manager.setsExtents;
+    MappedFrame mapped{
+        WaitForNews(window, mapRequest, deadline,
+            [&](const WindowNews& n) { return n.mapped && (!toldByExtents || n.extentsChanges > 0 || !n.reparented); }),
+        std::nullopt};
+    WindowNews& news = mapped.news;
+    if (frameKnown || !news.mapped)
+        return mapped;
+    if (toldByExtents && news.extentsChanges > 0) {
+        mapped.frame = ToldExtents(window, width, height);
+        // awesome tells no frame as it takes the window on, and the frame
+        // of its title bar a moment later.
+        if (mapped.frame == FrameExtents{} && news.reparented) {
+            const int seen = news.extentsChanges;
+            news =
+                WaitForNews(window, mapRequest, deadline, [&](const WindowNews& n) { return n.extentsChanges > seen; });
+            if (news.extentsChanges > seen)
+                mapped.frame = ToldExtents(window, width, height);
+        }
+    }
+    // One that speaks EWMH and sets no extents may draw more than a frame
+    // round the window (weston's own draws its shadow in the frame window):
+    // only a window manager older than EWMH is taken at its frame window.
+    else if (!manager.ewmh && news.reparented && news.parent != DefaultRootWindow(Connection()))
+        mapped.frame = Plausible(FrameWindowExtents(window), width, height);
+    TakeErrors();  // the window manager's windows can go while they are looked at
+    return mapped;
+}
+
+WindowNews WaitForResize(Window window, unsigned long resizeRequest, int width, int height)
+{
+    return WaitForNews(window, resizeRequest, Deadline(),
+        [&](const WindowNews& n) { return n.resized && n.width == width && n.height == height; });
 }

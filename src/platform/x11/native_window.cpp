@@ -19,14 +19,38 @@
 
 namespace {
 
-// The colour a form's window shows until its first frame, as 16-bit
+// The colour a form's window shows until its first frame, as 8-bit
 // components: clBtnFace is the button-face grey of current desktops.
-XColor Background(TColor /*color*/)
+constexpr unsigned buttonFace = 240;
+
+// The component, 0 to 255, placed in the bits of the mask.
+unsigned long InMask(unsigned long mask, unsigned component)
 {
+    if (mask == 0)
+        return 0;
+    const int shift = __builtin_ctzl(mask);
+    const unsigned long top = mask >> shift;
+    return ((component * top + 127) / 255) << shift;
+}
+
+// The pixel of the form's colour in the window's colormap. A TrueColor
+// visual's pixels are its colours, and are computed: the bits beyond the
+// colour (a 32-bit visual's alpha) are all set, opaque. Other visuals are
+// asked of the server.
+unsigned long Background(TColor /*color*/, Visual* visual, int depth, Colormap colormap)
+{
+    if (visual->c_class == TrueColor) {
+        const unsigned long all = depth >= 32 ? ~0UL : (1UL << depth) - 1;
+        const unsigned long colour = visual->red_mask | visual->green_mask | visual->blue_mask;
+        return (InMask(visual->red_mask, buttonFace) | InMask(visual->green_mask, buttonFace) |
+                   InMask(visual->blue_mask, buttonFace) | (all & ~colour)) &
+            all;
+    }
     XColor grey{};
-    grey.red = grey.green = grey.blue = 240 * 257;
+    grey.red = grey.green = grey.blue = buttonFace * 257;
     grey.flags = DoRed | DoGreen | DoBlue;
-    return grey;
+    XAllocColor(Connection(), colormap, &grey);
+    return grey.pixel;
 }
 
 // Sets a property of 8-bit items.
@@ -108,19 +132,17 @@ void SetSizeHints(const NativeWindow& window, int maxWidth, int maxHeight)
 }
 
 // Makes the X window for the native window with the visual, at the
-// window's place and size, and sets its properties; the server's verdict
-// is waited for, since nothing can be shown without it.
+// window's place and size, and sets its properties. Nothing is waited for:
+// the next reply tells whether the server made it.
 void MakeXWindow(NativeWindow& window, Visual* visual, int depth)
 {
     Display* display = Connection();
     const Window root = DefaultRootWindow(display);
     window.visual = visual;
     window.colormap = XCreateColormap(display, root, visual, AllocNone);
-    XColor background = Background(clBtnFace);
-    XAllocColor(display, window.colormap, &background);
 
     XSetWindowAttributes attributes{};
-    attributes.background_pixel = background.pixel;
+    attributes.background_pixel = Background(clBtnFace, visual, depth, window.colormap);
     attributes.border_pixel = 0;
     attributes.colormap = window.colormap;
     attributes.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask;
@@ -131,32 +153,130 @@ void MakeXWindow(NativeWindow& window, Visual* visual, int depth)
     SetOwner(window.x);
     SetProtocols(window.x);
     SetSizeHints(window, 0, 0);
-    XSync(display, False);
-    if (const std::string error = TakeErrors(); !error.empty())
-        Fatal("cannot create the window: " + error);
     window.currentWidth = window.width;
     window.currentHeight = window.height;
 }
 
+// Ends the program if the server refused to make the window.
+void CheckMade()
+{
+    if (const std::string error = TakeErrors(); !error.empty())
+        Fatal("cannot create the window: " + error);
+}
+
+// Whether the X server can give GL contexts at all.
+bool HasGlx()
+{
+    int errorBase = 0, eventBase = 0;
+    return glXQueryExtension(Connection(), &errorBase, &eventBase);
+}
+
+// The configurations that can present a frame with a swap: double-buffered
+// RGBA ones for windows, and nothing else asked, best first.
+void FindConfigs(DeviceContext& dc)
+{
+    dc.searched = true;
+    const int request[] = {
+        GLX_DOUBLEBUFFER, True, GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, None};
+    dc.configs = glXChooseFBConfig(Connection(), DefaultScreen(Connection()), request, &dc.configCount);
+    if (!dc.configs)
+        dc.configCount = 0;
+    // Only where there is none is it asked why.
+    dc.glx = dc.configCount > 0 || HasGlx();
+}
+
+// Sizes the client so that, with the frame, the window has its outer size;
+// the new size goes in the size hints too.
+unsigned long FitClientToFrame(NativeWindow& window, const FrameExtents& frame)
+{
+    window.width = window.outerWidth - static_cast<int>(frame.left + frame.right);
+    window.height = window.outerHeight - static_cast<int>(frame.top + frame.bottom);
+    SetSizeHints(window, 0, 0);
+    const unsigned long request = NextRequest(Connection());
+    XResizeWindow(Connection(), window.x, static_cast<unsigned>(window.width), static_cast<unsigned>(window.height));
+    return request;
+}
+
+// Takes the client's size from what the server told, if it told one.
+void TakeSize(NativeWindow& window, const WindowNews& news)
+{
+    if (news.resized) {
+        window.currentWidth = news.width;
+        window.currentHeight = news.height;
+    }
+}
+
 }  // namespace
 
+// The window's frame, and the first binding's viewport, in steps: a
+// window's visual is fixed when it is made, so it is made once, with the
+// visual of the configuration ChoosePixelFormat ranks first. A window
+// manager that answers _NET_REQUEST_FRAME_EXTENTS is asked as the window is
+// made, and its answer awaited at the first binding, so that the GL is set
+// up while it answers: the client is sized before it is shown. Others frame the
+// window only once it is mapped: the map waits until the first binding (or
+// the form's Show, if no context is ever bound), which then waits, a
+// bounded while, for the window manager to frame the window, learns the
+// frame from _NET_FRAME_EXTENTS or, under a window manager older than EWMH,
+// from its frame window, and sizes the client to fit before it binds. The
+// form's grey shows meanwhile, for the few milliseconds this takes.
 NativeWindow* CreateNativeWindow(const TForm& form)
 {
     Display* display = Connection();
-    auto* window = new NativeWindow{
-        .left = form.Left, .top = form.Top, .width = form.Width, .height = form.Height, .caption = form.Caption};
-    MakeXWindow(*window, DefaultVisual(display, DefaultScreen(display)), DefaultDepth(display, DefaultScreen(display)));
+    auto* window = new NativeWindow;
+    window->left = form.Left;
+    window->top = form.Top;
+    window->width = window->outerWidth = form.Width;
+    window->height = window->outerHeight = form.Height;
+    window->caption = form.Caption;
+    FindConfigs(window->dc);
+    TakeErrors();  // the GL's own, on finding them, are none of the window's
+    XVisualInfo* visual =
+        window->dc.configCount > 0 ? glXGetVisualFromFBConfig(display, window->dc.configs[0]) : nullptr;
+    if (visual)
+        MakeXWindow(*window, visual->visual, visual->depth);
+    else
+        MakeXWindow(
+            *window, DefaultVisual(display, DefaultScreen(display)), DefaultDepth(display, DefaultScreen(display)));
+    if (visual)
+        XFree(visual);
 
-    // The form's size includes the frame: the client area is what the
-    // window manager's frame leaves of it.
-    const FrameExtents frame = MeasureFrame(window->x, form.Width, form.Height);
-    window->width = form.Width - static_cast<int>(frame.left + frame.right);
-    window->height = form.Height - static_cast<int>(frame.top + frame.bottom);
-    XResizeWindow(display, window->x, static_cast<unsigned>(window->width), static_cast<unsigned>(window->height));
-    SetSizeHints(*window, 0, 0);
-    window->currentWidth = window->width;
-    window->currentHeight = window->height;
+    const Window check = NamedCheckWindow();
+    CheckMade();
+    window->manager = DescribeWindowManager(check);
+    window->frameRequest = RequestFrame(window->x, window->manager);
     return window;
+}
+
+void ShowNativeWindow(NativeWindow& window)
+{
+    if (window.shown)
+        return;
+    window.shown = true;
+    if (window.frameRequest)
+        if (const auto frame =
+                AnswerToFrameRequest(window.x, *window.frameRequest, window.outerWidth, window.outerHeight)) {
+            // Granted before the map is, by the window manager as by the
+            // server: the map's wait sees the new size.
+            FitClientToFrame(window, *frame);
+            window.frameKnown = true;
+        }
+    Display* display = Connection();
+    const unsigned long map = NextRequest(display);
+    XMapWindow(display, window.x);
+    const MappedFrame mapped =
+        WaitForFrame(window.x, map, window.manager, window.frameKnown, window.outerWidth, window.outerHeight);
+    TakeSize(window, mapped.news);
+    const auto& frame = mapped.frame;
+    // A size that someone else gave the window (a tiling window manager, as
+    // it mapped it) is theirs to keep.
+    if (!frame || window.currentWidth != window.width || window.currentHeight != window.height)
+        return;
+    if (window.width == window.outerWidth - frame->left - frame->right &&
+        window.height == window.outerHeight - frame->top - frame->bottom)
+        return;
+    const unsigned long resize = FitClientToFrame(window, *frame);
+    TakeSize(window, WaitForResize(window.x, resize, window.width, window.height));
 }
 
 void RemakeNativeWindow(NativeWindow& window, const XVisualInfo& visual)
@@ -164,6 +284,8 @@ void RemakeNativeWindow(NativeWindow& window, const XVisualInfo& visual)
     XDestroyWindow(Connection(), window.x);
     XFreeColormap(Connection(), window.colormap);
     MakeXWindow(window, visual.visual, visual.depth);
+    XSync(Connection(), False);
+    CheckMade();
 }
 
 void LimitNativeWindowSize(const NativeWindow& window, int maxWidth, int maxHeight)

@@ -2,15 +2,18 @@
 // context that belong to it. Only the X11 backend includes this header.
 #pragma once
 
+#include "frame.h"
 #include "platform/forms.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <optional>
 #include <string>
 
 // A window's device context: the GL framebuffer configurations its screen
-// offers for it, and the one set on it (null while none is set).
+// offers for it, best first, found when the window is made, and the one set
+// on it (null while none is set).
 struct DeviceContext {
     NativeWindow* window;
     bool searched = false, glx = false;
@@ -39,9 +42,19 @@ struct NativeWindow {
     Window x = 0;
     Visual* visual = nullptr;
     Colormap colormap = 0;
-    // What the window was made from, to make it again with another visual.
+    // What the window was made from, to make it again with another visual:
+    // its frame's place, its client's size and its caption.
     int left = 0, top = 0, width = 0, height = 0;
     std::string caption;
+    // Its outer size, frame included.
+    int outerWidth = 0, outerHeight = 0;
+    // The window manager, the frame asked of it before the map, if it was,
+    // and whether it told the frame then.
+    WindowManagerTraits manager;
+    std::optional<FrameRequest> frameRequest;
+    bool frameKnown = false;
+    // Set once the window has been mapped and framed.
+    bool shown = false;
     // Its size as the X server last told it.
     int currentWidth = 0, currentHeight = 0;
     // Set by the first frame presented: from then on the window's own
@@ -52,8 +65,16 @@ struct NativeWindow {
 };
 
 // Creates the form's window, hidden, with the form's caption and colour,
-// its outer frame at (Left, Top) and Width x Height, frame included.
+// with the visual of the first of the GL configurations for windows, its
+// outer frame to stand at (Left, Top) and be Width x Height, frame
+// included, as far as the window manager tells its frame before the map.
 NativeWindow* CreateNativeWindow(const TForm& form);
+
+// Maps the window, the first time, and waits a short while until the window
+// manager has framed it; where the frame was not told before, sizes the
+// client so that the frame is the form's outer size. Nothing is drawn
+// before: the first binding of a context sees the client area final.
+void ShowNativeWindow(NativeWindow& window);
 
 // Makes the window again with the given visual, as it was otherwise; the
 // window must not have been shown yet. On X a window's visual is fixed when

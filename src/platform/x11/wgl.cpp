@@ -79,13 +79,6 @@ void NoteLimits(RenderingContext& rc)
 void FirstBinding(RenderingContext& rc)
 {
     NativeWindow& window = *rc.window;
-    Window root = 0;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (XGetGeometry(Connection(), window.x, &root, &x, &y, &width, &height, &border, &depth)) {
-        window.currentWidth = static_cast<int>(width);
-        window.currentHeight = static_cast<int>(height);
-    }
     glViewport(0, 0, window.currentWidth, window.currentHeight);
     rc.boundWidth = window.currentWidth;
     rc.boundHeight = window.currentHeight;
@@ -154,6 +147,10 @@ bool wglMakeCurrent(HDC dc, HGLRC rc)
         return !display || glXMakeContextCurrent(display, None, None, nullptr);
     if (!dc || !rc || !rc->glx || rc->window != dc->window || !dc->drawable)
         return false;
+    // Before the first binding the window is shown and framed, so that the
+    // GL and the viewport take the client area as it will stay.
+    if (!rc->bound)
+        ShowNativeWindow(*dc->window);
     if (ResizedBeforeTheFirstFrame(*rc))
         RenewDrawable(*dc);
     if (!glXMakeContextCurrent(display, dc->drawable, dc->drawable, rc->glx))

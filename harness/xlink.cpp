@@ -1,0 +1,295 @@
+#include "xlink.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int firstPort = 6000;
+
+// A little-endian 16- or 32-bit number in the stream.
+unsigned Card16(const std::string& b, std::size_t at)
+{
+    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+}
+std::uint32_t Card32(const std::string& b, std::size_t at) { return Card16(b, at) | Card16(b, at + 2) << 16; }
+
+// n rounded up to a multiple of four.
+std::size_t Padded(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
+
+void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// A connected socket to the display's server.
+int ConnectTo(const std::string& display)
+{
+    const auto colon = display.rfind(':');
+    const int number = std::stoi(display.substr(colon + 1));
+    int fd = -1;
+    if (colon == 0) {
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            return -1;
+        }
+    } else {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(firstPort + number));
+        inet_pton(AF_INET, display.substr(0, colon).c_str(), &address.sin_addr);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            return -1;
+        }
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    SetNonBlocking(fd);
+    return fd;
+}
+
+// Bytes on their way one way, each chunk due at its time.
+struct Direction {
+    int from, to;
+    std::deque<std::pair<Clock::time_point, std::string>> queue;
+    std::size_t written = 0;  // of the front chunk
+    bool closed = false;
+};
+
+}  // namespace
+
+// One client's connection: both directions, and what the client's stream
+// says of its round trips. The client's requests are read as it sends
+// them, the server's replies as the client is given them.
+struct XLink::Connection {
+    Direction up, down;
+    std::string requests, replies;  // bytes not parsed yet
+    bool requestSetupDone = false, replySetupDone = false, littleEndian = true;
+    std::uint16_t sequence = 0;
+    std::map<std::uint16_t, std::string> extensionQueries;
+    std::optional<unsigned> shmOpcode;
+    bool sentSinceReply = false;
+    int roundTrips = 0;
+    bool imageSent = false;
+
+    // What the client sent.
+    void Requests(const std::string& bytes)
+    {
+        requests += bytes;
+        sentSinceReply = true;
+        for (;;) {
+            if (!requestSetupDone) {
+                if (requests.size() < 12)
+                    return;
+                littleEndian = requests[0] == 'l';
+                const std::size_t size = 12 + Padded(Card16(requests, 6)) + Padded(Card16(requests, 8));
+                if (requests.size() < size)
+                    return;
+                requests.erase(0, size);
+                requestSetupDone = true;
+                continue;
+            }
+            if (!littleEndian || requests.size() < 4)
+                return;
+            std::size_t size = 4 * std::size_t{Card16(requests, 2)};
+            if (size == 0) {  // BIG-REQUESTS: the length follows
+                if (requests.size() < 8)
+                    return;
+                size = 4 * std::size_t{Card32(requests, 4)};
+            }
+            if (size < 4 || requests.size() < size)
+                return;
+            ++sequence;
+            const unsigned opcode = static_cast<unsigned char>(requests[0]);
+            if (opcode == 98 && size >= 8)  // QueryExtension
+                extensionQueries[sequence] = requests.substr(8, std::min<std::size_t>(Card16(requests, 4), size - 8));
+            const bool shmPutImage = shmOpcode && opcode == *shmOpcode && requests[1] == 3;
+            if (opcode == 72 || shmPutImage)  // PutImage
+                imageSent = true;
+            requests.erase(0, size);
+        }
+    }
+
+    // What the client was given.
+    void Replies(const std::string& bytes)
+    {
+        replies += bytes;
+        for (;;) {
+            if (!replySetupDone) {
+                if (replies.size() < 8)
+                    return;
+                const std::size_t size = 8 + 4 * std::size_t{Card16(replies, 6)};
+                if (replies.size() < size)
+                    return;
+                replies.erase(0, size);
+                replySetupDone = true;
+                continue;
+            }
+            if (!littleEndian || replies.size() < 32)
+                return;
+            const unsigned type = static_cast<unsigned char>(replies[0]) & 0x7f;
+            const std::size_t size = type == 1 || type == 35 ? 32 + 4 * std::size_t{Card32(replies, 4)} : 32;
+            if (replies.size() < size)
+                return;
+            if (type == 1) {
+                if (sentSinceReply && !imageSent)
+                    ++roundTrips;
+                sentSinceReply = false;
+                const auto query = extensionQueries.find(static_cast<std::uint16_t>(Card16(replies, 2)));
+                if (query != extensionQueries.end()) {
+                    if (query->second == "MIT-SHM" && replies[8])
+                        shmOpcode = static_cast<unsigned char>(replies[9]);
+                    extensionQueries.erase(query);
+                }
+            }
+            replies.erase(0, size);
+        }
+    }
+};
+
+XLink::XLink(std::string display, std::chrono::microseconds delayEachWay)
+    : upstream_(std::move(display)), delay_(delayEachWay)
+{
+    // The first display number whose port on the loopback is free.
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    for (int number = 100; number < 1000 && name_.empty(); ++number) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(firstPort + number));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            name_ = "127.0.0.1:" + std::to_string(number);
+    }
+    if (name_.empty() || listen(listener_, 16) != 0 || pipe2(wake_, O_CLOEXEC) != 0) {
+        close(listener_);
+        throw std::runtime_error("the link found no port to listen on");
+    }
+    SetNonBlocking(listener_);
+    thread_ = std::thread([this] { Run(); });
+}
+
+XLink::~XLink()
+{
+    const char stop = 's';
+    const ssize_t woken = write(wake_[1], &stop, 1);  // a pipe of our own: it takes one byte
+    static_cast<void>(woken);
+    thread_.join();
+    for (const auto& c : connections_) {
+        close(c->up.from);
+        close(c->up.to);
+    }
+    close(listener_);
+    close(wake_[0]);
+    close(wake_[1]);
+}
+
+int XLink::RoundTripsBeforeFirstImage()
+{
+    const std::lock_guard lock(mutex_);
+    if (connections_.empty() || !connections_.front()->imageSent)
+        return -1;
+    return connections_.front()->roundTrips;
+}
+
+void XLink::Run()
+{
+    for (;;) {
+        std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+        std::optional<Clock::duration> timeout;
+        {
+            const std::lock_guard lock(mutex_);
+            const auto now = Clock::now();
+            for (const auto& c : connections_)
+                for (Direction* d : {&c->up, &c->down}) {
+                    if (!d->closed)
+                        fds.push_back({d->from, POLLIN, 0});
+                    if (d->queue.empty())
+                        continue;
+                    const auto due = d->queue.front().first;
+                    if (due <= now)
+                        fds.push_back({d->to, POLLOUT, 0});
+                    else
+                        timeout = std::min(timeout.value_or(due - now), due - now);
+                }
+        }
+        // To the microsecond: a millisecond more at each hop would lengthen
+        // the link.
+        timespec wait{};
+        if (timeout) {
+            const auto us = std::chrono::ceil<std::chrono::microseconds>(*timeout).count();
+            wait = {static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
+        }
+        ppoll(fds.data(), fds.size(), timeout ? &wait : nullptr, nullptr);
+        if (fds[0].revents)
+            return;
+        const std::lock_guard lock(mutex_);
+        if (fds[1].revents & POLLIN) {
+            const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            const int server = client >= 0 ? ConnectTo(upstream_) : -1;
+            if (server >= 0) {
+                const int one = 1;
+                setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                auto c = std::make_unique<Connection>();
+                c->up = {client, server, {}, 0, false};
+                c->down = {server, client, {}, 0, false};
+                connections_.push_back(std::move(c));
+            } else if (client >= 0)
+                close(client);
+        }
+        const auto now = Clock::now();
+        for (const auto& c : connections_)
+            for (Direction* d : {&c->up, &c->down}) {
+                // What came in, held back for the link's delay.
+                char buffer[1 << 16];
+                ssize_t got = 0;
+                while (!d->closed && (got = read(d->from, buffer, sizeof buffer)) > 0) {
+                    std::string bytes(buffer, static_cast<std::size_t>(got));
+                    if (d == &c->up)
+                        c->Requests(bytes);
+                    d->queue.emplace_back(now + delay_, std::move(bytes));
+                }
+                if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+                    d->closed = true;
+                // What is due goes on, as far as the other end takes it.
+                while (!d->queue.empty() && d->queue.front().first <= now) {
+                    const std::string& chunk = d->queue.front().second;
+                    const ssize_t put = write(d->to, chunk.data() + d->written, chunk.size() - d->written);
+                    if (put <= 0)
+                        break;
+                    if (d == &c->down)
+                        c->Replies(chunk.substr(d->written, static_cast<std::size_t>(put)));
+                    d->written += static_cast<std::size_t>(put);
+                    if (d->written == chunk.size()) {
+                        d->queue.pop_front();
+                        d->written = 0;
+                    }
+                }
+                // An end that has closed, once all it sent is on, closes the other.
+                if (d->closed && d->queue.empty())
+                    shutdown(d->to, SHUT_WR);
+            }
+    }
+}

@@ -1,0 +1,74 @@
+// The round trips the program makes before its first frame, counted on a
+// link of the harness's own between it and the X server, beside those of a
+// bare GLX window that asks nothing of its own: over a remote display each
+// costs the link's round-trip time.
+
+#include "harness/eventually.h"
+#include "harness/xlink.h"
+#include "program_window.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The round trips the client, started on the link's display, made on it
+// before its first frame; -1 if it showed none.
+template <class Start>
+int RoundTrips(const XServer& server, Start start)
+{
+    XLink link(server.Name(), 0us);
+    const auto client = start(link.Name());
+    int count = -1;
+    Eventually([&] { return (count = link.RoundTripsBeforeFirstImage()) >= 0; }, 10s);
+    return count;
+}
+
+struct RoundTripCase {
+    const char* name;
+    WindowManagerKind windowManager;
+    // The round trips of the program's own: atoms in one request, then the
+    // window manager's check and its support and, under one that answers,
+    // the frame it tells.
+    int own;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
+
+// A server, with the window manager if the case has one.
+class RoundTripsBeforeTheFirstFrame : public ::testing::TestWithParam<RoundTripCase> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().windowManager == WindowManagerKind::Openbox)
+            windowManager = std::make_unique<WindowManager>(server);
+    }
+
+    // How many more the program may make than the bare GLX window.
+    int OwnRoundTrips() const { return GetParam().own; }
+
+    XServer server;
+    std::unique_ptr<WindowManager> windowManager;
+};
+
+TEST_P(RoundTripsBeforeTheFirstFrame, AreTheGlsAndXlibsAndAFewOfItsOwn)
+{
+    const int bare = RoundTrips(server, [](const std::string& display) {
+        return std::make_unique<Process>(std::vector<std::string>{BARE_GLX_WINDOW_PATH},
+            Process::Environment{{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    });
+    ASSERT_GE(bare, 0) << "the bare GLX window showed no frame";
+    const int program = RoundTrips(server, [](const std::string& display) {
+        return StartProgram({{"DISPLAY", display}});
+    });
+    ASSERT_GE(program, 0) << "the program showed no frame";
+    EXPECT_LE(program, bare + OwnRoundTrips()) << "the bare GLX window made " << bare;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RoundTripsBeforeTheFirstFrame,
+    ::testing::Values(
+        RoundTripCase{"BareX", WindowManagerKind::None, 2}, RoundTripCase{"Openbox", WindowManagerKind::Openbox, 5}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
