@@ -73,7 +73,7 @@ TEST_F(RandomTraffic, LeavesTheProgramRunningDrawingAndAsleep)
     std::cout << "sent " << fuzz.Tally() << ", in " << roundTrips << " round trips\n";
 
     fuzz.Restore(area);
-    ASSERT_FALSE(program->Wait(0ms)) << Fate(*program);
+    ASSERT_FALSE(program->Wait(std::chrono::milliseconds::zero())) << Fate(*program);
     x->Scribble(window);
     x->RequestRepaint(window);
     EXPECT_TRUE(ShowsTheFrameAgain(*x, window, first)) << Fate(*program);
