@@ -15,15 +15,29 @@ WinePrefix::WinePrefix()
         throw std::runtime_error("mkdtemp failed");
     directory_ = pattern;
     prefix_ = directory_ + "/prefix";
-    Run({"wineboot", "-i"}, 120s);
-    Run({"wine", "reg", "add", R"(HKCU\Software\Wine\X11 Driver)", "/v", "Decorated", "/d", "N", "/f"}, 60s);
-    if (!WaitForServer(60s))
-        throw std::runtime_error("the Wine server of " + prefix_ + " did not end");
+    Process make({"bash", WINE_HARNESS_DIRECTORY "/wine_prefix.sh", prefix_}, Environment(""));
+    const auto status = make.Wait(240s);
+    if (!status) {
+        make.Kill();
+        throw std::runtime_error("the Wine prefix " + prefix_ + " was not made in time");
+    }
+    if (DescribeStatus(*status) != "exit 0")
+        throw std::runtime_error(
+            "making the Wine prefix " + prefix_ + " failed, " + DescribeStatus(*status) + ": " + make.Stderr());
+}
+
+std::vector<std::string> WinePrefix::Command(const std::vector<std::string>& argv)
+{
+    std::vector<std::string> command{WINE_HARNESS_DIRECTORY "/wine_tool.sh"};
+    command.reserve(argv.size() + 1);
+    for (const std::string& argument : argv)
+        command.push_back(argument);
+    return command;
 }
 
 WinePrefix::~WinePrefix()
 {
-    Process kill({"wineserver", "-k"}, Environment(""));
+    Process kill(Command({"wineserver", "-k"}), Environment(""));
     if (!kill.Wait(30s))
         kill.Kill();
     std::error_code ignored;
@@ -33,33 +47,23 @@ WinePrefix::~WinePrefix()
 Process::Environment WinePrefix::Environment(const std::string& display) const
 {
     // Wine writes a window's WM_NAME in the locale's encoding: a UTF-8
-    // one, as on any current desktop, whatever the test runner has.
+    // one, as on any current desktop, whatever the test runner has. No
+    // Mono or Gecko installers, and no winemenubuilder, which would copy the
+    // Start menu's shortcuts into the desktop's menus in the home folder.
     Process::Environment environment{{"WINEPREFIX", prefix_}, {"WINEDEBUG", "-all"},
-        {"WINEDLLOVERRIDES", "mscoree,mshtml="}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"WAYLAND_DISPLAY", std::nullopt},
-        {"LANG", "C.UTF-8"}, {"LC_ALL", std::nullopt}};
+        {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"}, {"LIBGL_ALWAYS_SOFTWARE", "1"},
+        {"WAYLAND_DISPLAY", std::nullopt}, {"LANG", "C.UTF-8"}, {"LC_ALL", std::nullopt}};
     environment.emplace("DISPLAY", display.empty() ? std::nullopt : std::optional<std::string>(display));
     return environment;
 }
 
 bool WinePrefix::WaitForServer(std::chrono::milliseconds timeout) const
 {
-    Process wait({"wineserver", "-w"}, Environment(""));
+    Process wait(Command({"wineserver", "-w"}), Environment(""));
     if (wait.Wait(timeout))
         return true;
     wait.Kill();
     return false;
-}
-
-void WinePrefix::Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) const
-{
-    Process tool(argv, Environment(""));
-    const auto status = tool.Wait(timeout);
-    if (!status) {
-        tool.Kill();
-        throw std::runtime_error(argv[0] + " did not finish in " + prefix_);
-    }
-    if (DescribeStatus(*status) != "exit 0")
-        throw std::runtime_error(argv[0] + " failed, " + DescribeStatus(*status) + ": " + tool.Stderr());
 }
 
 ClientWindow FindClientWindow(const std::string& display, Window topLevel)

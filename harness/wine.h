@@ -9,11 +9,13 @@
 #include <chrono>
 #include <string>
 
+// Wine runs as harness/wine_tool.sh runs it: on this machine, or in the
+// Debian root WINE_ROOT names; a prefix has the width WINEARCH asks for.
 class WinePrefix {
 public:
-    // Makes the prefix (wineboot -i) with Wine drawing the windows' frames
-    // itself (HKCU\Software\Wine\X11 Driver, Decorated=N), so that a window's
-    // outer frame is the X window; then waits for the prefix's server to end.
+    // Makes the prefix as harness/wine_prefix.sh does (Wine drawing the
+    // windows' frames itself, so that a window's outer frame is the X window;
+    // Wine's own fonts) and waits for the prefix's server to end.
     WinePrefix();
     // Ends the prefix's server (wineserver -k) and removes the prefix.
     ~WinePrefix();
@@ -24,15 +26,18 @@ public:
     // messages off, drawn by Mesa's software rasteriser.
     Process::Environment Environment(const std::string& display) const;
 
+    // What runs this Wine tool or Windows program (wine PROGRAM...) in
+    // this prefix's Wine; the process has the tool's own process id.
+    static std::vector<std::string> Command(const std::vector<std::string>& argv);
+
+    // The prefix's directory.
+    const std::string& Path() const { return prefix_; }
+
     // Waits for the prefix's server to end (wineserver -w), as it does a
     // little after its last program; false if it has not by the timeout.
     bool WaitForServer(std::chrono::milliseconds timeout) const;
 
 private:
-    // Runs wine's tool with these arguments in the prefix, with no display;
-    // throws if it fails or outlasts the timeout.
-    void Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) const;
-
     std::string directory_, prefix_;
 };
 

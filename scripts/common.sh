@@ -50,8 +50,15 @@ windows_packages=(g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 nsis cmake
 # Wine, to run the 64-bit build in the tests, with the fonts of the frame it
 # draws; objdump comes with mingw-w64's binutils.
 wine_packages=(wine wine64 fonts-wine)
-# Wine's 32-bit half, to run the 32-bit build as well (scripts/test --wine32).
-wine32_packages=(wine32:i386 libgl1:i386 libglx0:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386)
+# Wine's 32-bit half runs in a Debian 12 root of its own, made once by
+# debootstrap in build-wine-root/: installing i386 packages on the machine
+# itself would upgrade many of its amd64 ones. The root holds Wine for both
+# widths (a 32-bit installer runs on a 64-bit prefix too), Mesa for both and
+# Wine's fonts; harness/wine_root.sh runs a command in it.
+wine_root="$root/build-wine-root"
+wine_root_host_packages=(debootstrap util-linux)
+wine_root_packages=(wine wine64 wine32:i386 fonts-wine libgl1 libgl1-mesa-dri libglx-mesa0 libgl1:i386 libgl1-mesa-dri:i386
+    libglx-mesa0:i386)
 
 # Configures and builds both Windows executables, in build-win64/ and
 # build-win32/, with any extra CMake options.
@@ -60,11 +67,33 @@ build_windows() {
     build_in "$root/build-win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" "$@"
 }
 
-# Lets apt install i386 packages beside the machine's own.
-enable_i386() {
-    dpkg --print-foreign-architectures | grep -qx i386 && return
+# The Debian archive the machine's own apt uses, or nothing (debootstrap's
+# default) if its sources name none.
+debian_mirror() {
+    {
+        sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | tr ' ' '\n'
+        awk '$1 == "deb" { print ($2 ~ /^\[/ ? $3 : $2) }' /etc/apt/sources.list 2>/dev/null
+    } | grep '/debian/*$' | head -n 1
+}
+
+# Makes the root Wine's 32-bit half runs in, unless it is made already.
+make_wine_root() {
+    [ -f "$wine_root/.made" ] && return
+    need_packages "${wine_root_host_packages[@]}"
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" dpkg --add-architecture i386
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+    local started=$SECONDS mirror
+    mirror="$(debian_mirror)"
+    echo "Making Wine's root in $wine_root" >&2
+    "${sudo[@]}" rm -rf "$wine_root"
+    "${sudo[@]}" debootstrap --variant=minbase --arch=amd64 bookworm "$wine_root" ${mirror:+"$mirror"} >/dev/null
+    "${sudo[@]}" cp /etc/resolv.conf "$wine_root/etc/resolv.conf"
+    local in_root=("${sudo[@]}" "$root/harness/wine_root.sh" "$wine_root")
+    "${in_root[@]}" dpkg --add-architecture i386
+    "${in_root[@]}" apt-get update -qq
+    "${in_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${wine_root_packages[@]}" >/dev/null
+    "${in_root[@]}" apt-get clean
+    "${sudo[@]}" touch "$wine_root/.made"
+    echo "Wine's root made in $((SECONDS - started)) s" >&2
 }

@@ -53,7 +53,7 @@ protected:
         windowManager = std::make_unique<WindowManager>(*server);
         x = std::make_unique<XConnection>(server->Name());
         program = std::make_unique<Process>(
-            std::vector<std::string>{"wine", WindowsProgram()}, prefix->Environment(server->Name()));
+            WinePrefix::Command({"wine", WindowsProgram()}), prefix->Environment(server->Name()));
         ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 30s), noWindow)
             << "the program showed no window; stderr: " << program->Stderr();
         ASSERT_TRUE(

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Makes a Wine prefix for the tests and the screenshots: wineboot -i, with
+# Wine drawing the windows' frames itself (HKCU\Software\Wine\X11 Driver,
+# Decorated=N), so that a window's outer frame is the X window; and with
+# Wine's own fonts in C:\windows\Fonts. Then waits for the prefix's server
+# to end. Runs Wine as harness/wine_tool.sh does (WINE_ROOT), with the
+# width WINEARCH asks for.
+#
+# The fonts: Debian's Wine 8 looks for them (Marlett for the caption
+# buttons, Tahoma for the caption, the bitmap system fonts) under
+# "<its data directory>/../fonts", a path it cannot open, while fonts-wine
+# puts them in /usr/share/wine/fonts; without them the caption buttons are
+# drawn as the letters "0 1 r" in another font. Wine always reads the fonts
+# in C:\windows\Fonts.
+# Usage: wine_prefix.sh PREFIX
+set -euo pipefail
+if [ $# -ne 1 ]; then
+    echo "usage: $0 PREFIX" >&2
+    exit 2
+fi
+tool="$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/wine_tool.sh"
+export WINEPREFIX="$1" WINEDEBUG=-all
+# No Mono or Gecko installers, no winemenubuilder (it would copy Start-menu
+# shortcuts into the desktop's menus in the home folder), and no display
+# while the prefix is made.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+
+"$tool" wineboot -i
+"$tool" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
+"$tool" wine cmd /c 'copy /y Z:\usr\share\wine\fonts\*.* C:\windows\Fonts\' >/dev/null
+"$tool" timeout 60 wineserver -w
