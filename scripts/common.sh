@@ -18,8 +18,10 @@ need_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# The compiler, CMake, Xlib, the GL and GLX, and Mesa's renderers, software one included.
-build_packages=(g++ cmake make pkg-config libx11-dev libgl-dev libopengl-dev libglx-dev libgl1-mesa-dri libglx-mesa0)
+# The compiler, CMake, Xlib, the GL and GLX, Mesa's renderers, software one
+# included, and what draws and packs the icons.
+build_packages=(g++ cmake make pkg-config libx11-dev libgl-dev libopengl-dev libglx-dev libgl1-mesa-dri libglx-mesa0
+    librsvg2-bin icoutils)
 # An X server, window manager and fonts of our own where there is no display.
 headless_packages=(xvfb openbox fonts-dejavu-core libpng-dev)
 # Other window managers the window is tested under, and a session bus for
