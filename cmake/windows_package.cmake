@@ -38,6 +38,15 @@ if(NOT MAKENSIS OR NOT KOCH_SNOWFLAKE_STRIP64 OR NOT KOCH_SNOWFLAKE_WINDOWS64_PR
 endif()
 set(KOCH_SNOWFLAKE_INSTALLER ${PROJECT_BINARY_DIR}/koch-snowflake-${PROJECT_VERSION}-setup.exe)
 set(installer_script ${PROJECT_SOURCE_DIR}/data/koch-snowflake.nsi)
+# The installer's and uninstaller's icon: the program's own, where this
+# build draws it for the executable's resources (target host_icons).
+set(installer_icon "")
+set(installer_icon_depends "")
+if(TARGET host_icons)
+  set(installer_icon_file ${PROJECT_BINARY_DIR}/host-icons/koch-snowflake.ico)
+  set(installer_icon -DICON=${installer_icon_file})
+  set(installer_icon_depends host_icons ${installer_icon_file})
+endif()
 # Both executables stripped, as in the ZIPs.
 set(stripped ${PROJECT_BINARY_DIR}/installer)
 add_custom_command(
@@ -47,9 +56,9 @@ add_custom_command(
   COMMAND ${CMAKE_STRIP} -o ${stripped}/koch-snowflake-32.exe $<TARGET_FILE:koch-snowflake>
   COMMAND ${MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DEXE64=${stripped}/koch-snowflake-64.exe
           -DEXE32=${stripped}/koch-snowflake-32.exe -DLICENSE=${windows_texts}/LICENSE.txt
-          -DREADME=${windows_texts}/README.txt -DOUTFILE=${KOCH_SNOWFLAKE_INSTALLER} ${installer_script}
+          -DREADME=${windows_texts}/README.txt -DOUTFILE=${KOCH_SNOWFLAKE_INSTALLER} ${installer_icon} ${installer_script}
   DEPENDS ${installer_script} ${KOCH_SNOWFLAKE_WINDOWS64_PROGRAM} koch-snowflake ${windows_texts}/LICENSE.txt
-          ${windows_texts}/README.txt
+          ${windows_texts}/README.txt ${installer_icon_depends}
   COMMENT "Making the installer for 32- and 64-bit Windows"
   VERBATIM)
 add_custom_target(koch-snowflake-installer ALL DEPENDS ${KOCH_SNOWFLAKE_INSTALLER})

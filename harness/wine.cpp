@@ -46,13 +46,9 @@ WinePrefix::~WinePrefix()
 
 Process::Environment WinePrefix::Environment(const std::string& display) const
 {
-    // Wine writes a window's WM_NAME in the locale's encoding: a UTF-8
-    // one, as on any current desktop, whatever the test runner has. No
-    // Mono or Gecko installers, and no winemenubuilder, which would copy the
-    // Start menu's shortcuts into the desktop's menus in the home folder.
-    Process::Environment environment{{"WINEPREFIX", prefix_}, {"WINEDEBUG", "-all"},
-        {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"}, {"LIBGL_ALWAYS_SOFTWARE", "1"},
-        {"WAYLAND_DISPLAY", std::nullopt}, {"LANG", "C.UTF-8"}, {"LC_ALL", std::nullopt}};
+    // Wine's own settings are harness/wine_tool.sh's.
+    Process::Environment environment{
+        {"WINEPREFIX", prefix_}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"WAYLAND_DISPLAY", std::nullopt}};
     environment.emplace("DISPLAY", display.empty() ? std::nullopt : std::optional<std::string>(display));
     return environment;
 }

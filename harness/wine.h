@@ -22,12 +22,13 @@ public:
     WinePrefix(const WinePrefix&) = delete;
     WinePrefix& operator=(const WinePrefix&) = delete;
 
-    // What runs a Windows program in this prefix on that display, Wine's own
-    // messages off, drawn by Mesa's software rasteriser.
+    // The environment that runs a Command in this prefix on that display,
+    // drawn by Mesa's software rasteriser.
     Process::Environment Environment(const std::string& display) const;
 
-    // What runs this Wine tool or Windows program (wine PROGRAM...) in
-    // this prefix's Wine; the process has the tool's own process id.
+    // What runs this Wine tool or Windows program (wine PROGRAM...) through
+    // harness/wine_tool.sh, with Wine's settings of the tests; the process
+    // has the tool's own process id.
     static std::vector<std::string> Command(const std::vector<std::string>& argv);
 
     // The prefix's directory.

@@ -3,8 +3,8 @@
 # Wine drawing the windows' frames itself (HKCU\Software\Wine\X11 Driver,
 # Decorated=N), so that a window's outer frame is the X window; and with
 # Wine's own fonts in C:\windows\Fonts. Then waits for the prefix's server
-# to end. Runs Wine as harness/wine_tool.sh does (WINE_ROOT), with the
-# width WINEARCH asks for.
+# to end. Runs Wine through harness/wine_tool.sh (WINE_ROOT), with the width
+# WINEARCH asks for.
 #
 # The fonts: Debian's Wine 8 looks for them (Marlett for the caption
 # buttons, Tahoma for the caption, the bitmap system fonts) under
@@ -19,11 +19,8 @@ if [ $# -ne 1 ]; then
     exit 2
 fi
 tool="$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/wine_tool.sh"
-export WINEPREFIX="$1" WINEDEBUG=-all
-# No Mono or Gecko installers, no winemenubuilder (it would copy Start-menu
-# shortcuts into the desktop's menus in the home folder), and no display
-# while the prefix is made.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEPREFIX="$1"
+# No display while the prefix is made.
 unset DISPLAY WAYLAND_DISPLAY
 
 "$tool" wineboot -i

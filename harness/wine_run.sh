@@ -10,10 +10,8 @@ set -uo pipefail
 tool="$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/wine_tool.sh"
 
 prefix="$(mktemp -d "${TMPDIR:-/tmp}/koch-snowflake-wine.XXXXXX")"
-export WINEPREFIX="$prefix/prefix" WINEDEBUG=-all
-# No Mono or Gecko installers while the prefix is made, and no display: the
-# programs run this way are console programs.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$prefix/prefix"
+# No display: the programs run this way are console programs.
 unset DISPLAY WAYLAND_DISPLAY
 
 # Ends the prefix's server and removes the prefix, however the run ended.

@@ -33,6 +33,11 @@ window_manager_packages=(icewm xfwm4 xfconf jwm metacity fluxbox twm fvwm awesom
 test_packages=(googletest locales libgtest-dev valgrind libbenchmark-dev clang-tidy clang-format cppcheck desktop-file-utils dpkg-dev
     file clang)
 
+# The program's version, as CMakeLists.txt names it.
+project_version() {
+    sed -n 's/^project(koch-snowflake VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt"
+}
+
 # Configures and builds in the given directory, with any extra CMake options.
 build_in() {
     local directory="$1"
@@ -63,10 +68,12 @@ wine_root_packages=(wine wine64 wine32:i386 fonts-wine libgl1 libgl1-mesa-dri li
     libglx-mesa0:i386)
 
 # Configures and builds both Windows executables, in build-win64/ and
-# build-win32/, with any extra CMake options.
+# build-win32/, with any extra CMake options; the 32-bit build then makes the
+# installer that carries both.
 build_windows() {
     build_in "$root/build-win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "$@"
-    build_in "$root/build-win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" "$@"
+    build_in "$root/build-win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
+        -DKOCH_SNOWFLAKE_WINDOWS64_PROGRAM="$root/build-win64/koch-snowflake.exe" "$@"
 }
 
 # The Debian archive the machine's own apt uses, or nothing (debootstrap's
@@ -78,24 +85,28 @@ debian_mirror() {
     } | grep '/debian/*$' | head -n 1
 }
 
-# Makes the root Wine's 32-bit half runs in, unless it is made already.
+# Makes the root Wine's 32-bit half runs in, unless it is made already with
+# these packages (its .made names those it was made with).
 make_wine_root() {
-    [ -f "$wine_root/.made" ] && return
+    local made="${wine_root_packages[*]}"
+    [ "$(cat "$wine_root/.made" 2>/dev/null)" = "$made" ] && return
     need_packages "${wine_root_host_packages[@]}"
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     local started=$SECONDS mirror
-    mirror="$(debian_mirror)"
-    echo "Making Wine's root in $wine_root" >&2
-    "${sudo[@]}" rm -rf "$wine_root"
-    "${sudo[@]}" debootstrap --variant=minbase --arch=amd64 bookworm "$wine_root" ${mirror:+"$mirror"} >/dev/null
-    "${sudo[@]}" cp /etc/resolv.conf "$wine_root/etc/resolv.conf"
     local in_root=("${sudo[@]}" "$root/harness/wine_root.sh" "$wine_root")
-    "${in_root[@]}" dpkg --add-architecture i386
+    if [ ! -f "$wine_root/.made" ]; then
+        mirror="$(debian_mirror)"
+        echo "Making Wine's root in $wine_root" >&2
+        "${sudo[@]}" rm -rf "$wine_root"
+        "${sudo[@]}" debootstrap --variant=minbase --arch=amd64 bookworm "$wine_root" ${mirror:+"$mirror"} >/dev/null
+        "${sudo[@]}" cp /etc/resolv.conf "$wine_root/etc/resolv.conf"
+        "${in_root[@]}" dpkg --add-architecture i386
+    fi
     "${in_root[@]}" apt-get update -qq
     "${in_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
         "${wine_root_packages[@]}" >/dev/null
     "${in_root[@]}" apt-get clean
-    "${sudo[@]}" touch "$wine_root/.made"
+    echo "$made" | "${sudo[@]}" tee "$wine_root/.made" >/dev/null
     echo "Wine's root made in $((SECONDS - started)) s" >&2
 }
