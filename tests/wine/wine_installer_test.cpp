@@ -73,7 +73,7 @@ std::set<std::string> Files()
     std::set<std::string> files;
     for (auto entry = fs::recursive_directory_iterator(DriveC()); entry != fs::recursive_directory_iterator();
          ++entry) {
-        const std::string path = fs::relative(entry->path(), DriveC()).generic_string();
+        const std::string path = entry->path().lexically_relative(DriveC()).generic_string();
         if (path == "windows" || entry->path().filename() == "Temp") {
             entry.disable_recursion_pending();
             continue;
@@ -81,6 +81,15 @@ std::set<std::string> Files()
         files.insert(entry->is_directory() && !entry->is_symlink() ? path + "/" : path);
     }
     return files;
+}
+
+// What the first set holds and the second does not.
+std::set<std::string> Difference(const std::set<std::string>& first, const std::set<std::string>& second)
+{
+    std::set<std::string> difference;
+    std::set_difference(
+        first.begin(), first.end(), second.begin(), second.end(), std::inserter(difference, difference.begin()));
+    return difference;
 }
 
 // A path of the prefix's drive C as Windows writes it (C:\a\b) on this side.
@@ -285,9 +294,7 @@ TEST_P(Installer, InstallsSilentlyStartsFromTheStartMenuAndUninstallsWithoutATra
     // The files it added: the folder's four and the shortcut, with the
     // folders they make.
     const std::set<std::string> installed = Files();
-    std::set<std::string> added, expected;
-    std::set_difference(
-        installed.begin(), installed.end(), before.begin(), before.end(), std::inserter(added, added.begin()));
+    std::set<std::string> expected;
     for (const std::string& file : {Folder() + "/koch-snowflake.exe", Folder() + "/LICENSE.txt",
              Folder() + "/README.txt", Folder() + "/uninstall.exe", Shortcut()}) {
         expected.insert(file);
@@ -295,7 +302,8 @@ TEST_P(Installer, InstallsSilentlyStartsFromTheStartMenuAndUninstallsWithoutATra
             if (!before.contains(folder.generic_string() + "/"))
                 expected.insert(folder.generic_string() + "/");
     }
-    EXPECT_EQ(added, expected);
+    EXPECT_EQ(Difference(installed, before), expected);
+    EXPECT_EQ(Difference(before, installed), std::set<std::string>{}) << "the installer removed these";
     const fs::path folder = DriveC() / Folder();
     EXPECT_EQ(PeMachine(folder / "koch-snowflake.exe"), NativeMachine()) << "not the executable of the prefix's width";
     EXPECT_EQ(ReadFile(folder / "LICENSE.txt"), WithCrlf(ReadFile(PROJECT_SOURCE_DIR "/LICENSE")));
@@ -348,7 +356,9 @@ TEST_P(Installer, InstallsSilentlyStartsFromTheStartMenuAndUninstallsWithoutATra
     if (allUsers())
         quiet.emplace_back("/AllUsers");
     ASSERT_EQ(RunWine(quiet), "exit 0");
-    EXPECT_EQ(Files(), before);
+    const std::set<std::string> after = Files();
+    EXPECT_EQ(Difference(after, before), std::set<std::string>{}) << "the uninstaller left these";
+    EXPECT_EQ(Difference(before, after), std::set<std::string>{}) << "the uninstaller removed these";
     EXPECT_EQ(RegistryMentionsOfTheProgram(), "") << "the program's keys or values are left in the registry";
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -122,6 +123,18 @@ TEST_F(WineWindow, ClosingTheWindowEndsTheProgramWithStatusZero)
     const auto status = program->Wait(20s);
     ASSERT_TRUE(status) << "still running 20 s after the close";
     EXPECT_EQ(DescribeStatus(*status), "exit 0");
+}
+
+// The frame Wine draws takes Wine's own fonts: Marlett for the caption
+// buttons, Tahoma for the caption. The prefix holds them where Wine reads
+// them, so the buttons are not drawn as the letters of another font.
+TEST(WinePrefixFonts, HoldWinesFontsForTheFrame)
+{
+    ASSERT_NE(prefix, nullptr);
+    for (const char* font : {"marlett.ttf", "tahoma.ttf", "tahomabd.ttf"}) {
+        const std::filesystem::path path = std::filesystem::path(prefix->Path()) / "drive_c/windows/Fonts" / font;
+        EXPECT_TRUE(std::filesystem::is_regular_file(path) && std::filesystem::file_size(path) > 0) << path;
+    }
 }
 
 TEST_F(WineWindow, SleepsWhileNothingHappens) { EXPECT_TRUE(SleepsWhileNothingHappens(program->Pid())); }
