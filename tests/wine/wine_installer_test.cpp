@@ -9,6 +9,7 @@
 #include "harness/eventually.h"
 #include "harness/wine.h"
 #include "program_window.h"
+#include "run_prefix.h"
 
 #include <gtest/gtest.h>
 
@@ -47,21 +48,6 @@ std::string Lower(std::string text)
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
-
-// One prefix for the whole run, as for the window tests.
-WinePrefix* prefix = nullptr;
-
-class PrefixEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { prefix = new WinePrefix(); }
-    void TearDown() override
-    {
-        delete prefix;
-        prefix = nullptr;
-    }
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new PrefixEnvironment);
 
 fs::path DriveC() { return fs::path(prefix->Path()) / "drive_c"; }
 

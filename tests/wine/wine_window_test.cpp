@@ -6,6 +6,7 @@
 #include "harness/eventually.h"
 #include "harness/wine.h"
 #include "program_window.h"
+#include "run_prefix.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +26,6 @@ std::string WindowsProgram()
     const char* path = std::getenv("WINDOWS_PROGRAM");
     return path ? path : "";
 }
-
-// One prefix for the whole run: making one takes seconds. Each test waits
-// for its server to end before the next starts.
-WinePrefix* prefix = nullptr;
-
-class PrefixEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { prefix = new WinePrefix(); }
-    void TearDown() override
-    {
-        delete prefix;
-        prefix = nullptr;
-    }
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new PrefixEnvironment);
 
 // Starts a server, openbox and the program under Wine, and waits for the
 // program's first frame.
