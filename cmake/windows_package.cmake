@@ -62,3 +62,11 @@ add_custom_command(
   COMMENT "Making the installer for 32- and 64-bit Windows"
   VERBATIM)
 add_custom_target(koch-snowflake-installer ALL DEPENDS ${KOCH_SNOWFLAKE_INSTALLER})
+
+# The installer shows the program's icon (tested here: the installer is made
+# after the tests' own directory is read).
+if(BUILD_TESTING AND installer_icon)
+  add_test(NAME windows.installer_icon COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/installer_icon_test.sh
+                                               ${KOCH_SNOWFLAKE_INSTALLER} ${installer_icon_file})
+  set_tests_properties(windows.installer_icon PROPERTIES TIMEOUT 60 LABELS install)
+endif()

@@ -140,8 +140,8 @@ Section Uninstall
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"
-  ; The per-user programs folder, if the installer made it and nothing else
-  ; is in it.
+  ; The per-user programs folder too, if nothing else is in it: the
+  ; installer makes it where it is missing.
   ${If} $allUsers != 1
     RMDir "$LOCALAPPDATA\Programs"
   ${EndIf}
