@@ -52,7 +52,7 @@ build_all() {
 }
 
 # The Windows builds: mingw-w64 for 64- and 32-bit Windows (the win32
-# thread model), and NSIS for the installers.
+# thread model), and NSIS for the installer.
 windows_packages=(g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 nsis cmake make)
 # Wine, to run the 64-bit build in the tests, with the fonts of the frame it
 # draws; objdump comes with mingw-w64's binutils.
