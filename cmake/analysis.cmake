@@ -1,11 +1,13 @@
 # The analysers and the formatter, run as tests on the project's own sources
 # where they are installed: clang-tidy on each file the build compiles,
-# cppcheck on them all, and clang-format over sources and headers.
+# cppcheck on them all, clang-format over sources and headers, and
+# shellcheck over the shell scripts.
 find_program(CLANG_TIDY clang-tidy)
 find_program(CLANG_FORMAT clang-format)
 find_program(CPPCHECK cppcheck)
+find_program(SHELLCHECK shellcheck)
 set(missing "")
-foreach(tool CLANG_TIDY CLANG_FORMAT CPPCHECK)
+foreach(tool CLANG_TIDY CLANG_FORMAT CPPCHECK SHELLCHECK)
   if(NOT ${tool})
     string(TOLOWER ${tool} name)
     string(REPLACE _ - name ${name})
@@ -58,4 +60,13 @@ endif()
 if(CLANG_FORMAT)
   add_test(NAME clang-format COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources} ${headers})
   set_tests_properties(clang-format PROPERTIES LABELS lint)
+endif()
+
+if(SHELLCHECK)
+  # The scripts, the CI entry point and the tests' and harness's scripts;
+  # -x follows each script into the common.sh it sources.
+  file(GLOB scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/scripts/*)
+  file(GLOB_RECURSE test_scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*.sh ${PROJECT_SOURCE_DIR}/harness/*.sh)
+  add_test(NAME shellcheck COMMAND ${SHELLCHECK} -x ${scripts} ${PROJECT_SOURCE_DIR}/.ci/run ${test_scripts})
+  set_tests_properties(shellcheck PROPERTIES LABELS lint)
 endif()

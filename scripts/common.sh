@@ -1,3 +1,6 @@
+# shellcheck shell=bash
+# The package lists below are used by the scripts that source this file.
+# shellcheck disable=SC2034
 # Shared by the scripts beside it (run, test, bench, package): installing
 # what is missing from Debian's packages, and building.
 
@@ -28,10 +31,10 @@ headless_packages=(xvfb openbox fonts-dejavu-core libpng-dev)
 # those that want one.
 window_manager_packages=(icewm xfwm4 xfconf jwm metacity fluxbox twm fvwm awesome dbus-daemon)
 # GoogleTest, the locales' sources (for localedef), valgrind, Google Benchmark, the analysers, and what checking the
-# desktop entry and building the Debian package take (dpkg-shlibdeps, file).
-# clang, to build and test with a second compiler.
-test_packages=(googletest locales libgtest-dev valgrind libbenchmark-dev clang-tidy clang-format cppcheck desktop-file-utils dpkg-dev
-    file clang)
+# desktop entry, the AppStream metadata, the manual page and the Debian package takes (dpkg-shlibdeps, file,
+# lintian). clang, to build and test with a second compiler.
+test_packages=(googletest locales libgtest-dev valgrind libbenchmark-dev clang-tidy clang-format cppcheck shellcheck desktop-file-utils dpkg-dev
+    file appstream man-db lintian clang)
 
 # The program's version, as CMakeLists.txt names it.
 project_version() {

@@ -1,24 +1,53 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks the installed tree:
-# exactly the executable, its desktop entry and its icon, each sound.
+# exactly the executable, its desktop entry and AppStream metadata, its
+# icons, its manual page, and its copyright and changelog, each sound.
 #
-#     install_test.sh BUILD_DIR
+#     install_test.sh BUILD_DIR SOURCE_DIR VERSION ICON_CHECK SIZE...
+#
+# ICON_CHECK is the program that checks one PNG icon; SIZE... the icon
+# theme's sizes.
 set -euo pipefail
 build="$1"
+source_dir="$2"
+version="$3"
+icon_check="$4"
+shift 4
+sizes=("$@")
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream man:man-db lexgrog:man-db \
+    dpkg-parsechangelog:dpkg-dev; do
+    command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is not installed (Debian: ${tool#*:})"
+done
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
+entries=("$prefix"/share/applications/*.desktop)
+if [ ${#entries[@]} -ne 1 ] || [ ! -f "${entries[0]}" ]; then
+    fail "expected one desktop entry, found: ${entries[*]}"
+fi
+entry="${entries[0]}"
+app_id="$(basename "$entry" .desktop)"
+icon_name="$(sed -n 's/^Icon=//p' "$entry")"
+
 expected="bin/koch-snowflake
-share/applications/koch-snowflake.desktop
-share/icons/hicolor/scalable/apps/koch-snowflake.svg"
+share/applications/$app_id.desktop
+share/doc/koch-snowflake/changelog.gz
+share/doc/koch-snowflake/copyright
+share/icons/hicolor/scalable/apps/$icon_name.svg
+share/man/man1/koch-snowflake.1.gz
+share/metainfo/$app_id.metainfo.xml"
+for size in "${sizes[@]}"; do
+    expected+=$'\n'"share/icons/hicolor/${size}x$size/apps/$icon_name.png"
+done
+expected="$(sort <<<"$expected")"
 observed="$(cd "$prefix" && find . -type f -printf '%P\n' | sort)"
 [ "$observed" = "$expected" ] || fail "installed files
-  expected: $(echo $expected)
-  observed: $(echo $observed)"
+  expected: ${expected//$'\n'/ }
+  observed: ${observed//$'\n'/ }"
 
 # The executable: runnable, every library found, no path into the build.
 program="$prefix/bin/koch-snowflake"
@@ -27,20 +56,71 @@ program="$prefix/bin/koch-snowflake"
 ! readelf -d "$program" | grep -qE 'RPATH|RUNPATH' || fail "the installed executable keeps a run path"
 
 # The desktop entry: valid, and naming what was installed.
-entry="$prefix/share/applications/koch-snowflake.desktop"
 report="$(desktop-file-validate "$entry" 2>&1)" || fail "desktop-file-validate: $report"
 [ -z "$report" ] || fail "desktop-file-validate: $report"
 exec_name="$(sed -n 's/^Exec=//p' "$entry")"
-icon_name="$(sed -n 's/^Icon=//p' "$entry")"
 [ -x "$prefix/bin/$exec_name" ] || fail "Exec=$exec_name is not the installed executable"
-[ -f "$prefix/share/icons/hicolor/scalable/apps/$icon_name.svg" ] || fail "Icon=$icon_name names no installed icon"
 
-# The icon: one frame's line strips, 5,119 vertices in 2,047 strips, so
-# 3,072 segments, on the cleared background.
-icon="$prefix/share/icons/hicolor/scalable/apps/koch-snowflake.svg"
+# The AppStream metadata: valid to the last pedantic note, alone and with
+# the desktop entry beside it, and about this entry and this release.
+# --no-net: the screenshot and home page are not fetched.
+metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
+for validation in "validate --pedantic --no-net $metainfo" "validate-tree --pedantic --no-net $prefix"; do
+    read -ra arguments <<<"$validation"
+    report="$(appstreamcli "${arguments[@]}" 2>&1)" || fail "appstreamcli $validation: $report"
+    ! grep -qE '^[EWIP]: ' <<<"$report" || fail "appstreamcli $validation: $report"
+done
+grep -qF "<id>$app_id</id>" "$metainfo" || fail "the metadata's id is not the desktop entry's $app_id"
+grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+    fail "the metadata does not launch $app_id.desktop"
+latest="$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f2)"
+[ "$latest" = "$version" ] || fail "the metadata's latest release is $latest, not $version"
+
+# The icons: the scalable one, one frame's line strips, 5,119 vertices in
+# 2,047 strips, so 3,072 segments, on the cleared background; and each PNG
+# at its size, showing the flake.
+icon="$prefix/share/icons/hicolor/scalable/apps/$icon_name.svg"
 head -c 4 "$icon" | grep -q '<svg' || fail "the icon does not start as an SVG"
 tail -n 1 "$icon" | grep -q '</svg>' || fail "the icon is not a complete SVG"
 segments="$(grep -c '<line ' "$icon")"
 [ "$segments" -eq 3072 ] || fail "the icon has $segments line segments, expected 3072"
 [ "$(grep -c '<rect ' "$icon")" -eq 1 ] || fail "the icon should have one background"
+for size in "${sizes[@]}"; do
+    "$icon_check" "$size" "$prefix/share/icons/hicolor/${size}x$size/apps/$icon_name.png" ||
+        fail "the ${size}x$size icon does not show the flake"
+done
+
+# The manual page: compressed, and rendered without a warning by man in a
+# plain and in a UTF-8 locale, with a NAME line that lexgrog reads for
+# whatis and apropos.
+page="$prefix/share/man/man1/koch-snowflake.1.gz"
+gzip -t "$page" || fail "the manual page is not sound gzip"
+for locale in C C.UTF-8; do
+    warnings="$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)" ||
+        fail "man -l in $locale failed: $warnings"
+    [ -z "$warnings" ] || fail "man -l in $locale warns: $warnings"
+done
+whatis="$(lexgrog "$page")" || fail "lexgrog reads no NAME section: $whatis"
+grep -qF ': "koch-snowflake - ' <<<"$whatis" || fail "lexgrog: $whatis"
+
+# The copyright: Debian's machine-readable form, with the LICENSE's terms
+# word for word.
+copyright="$prefix/share/doc/koch-snowflake/copyright"
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright is not in the machine-readable format: $(head -n 1 "$copyright")"
+grep -qx 'Files: \*' "$copyright" || fail "the copyright has no Files: * paragraph"
+terms="$(sed -n '/^License: Expat$/,/^$/p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//')"
+licence_terms="$(sed -n '/^Permission/,$p' "$source_dir/LICENSE")"
+if [ -z "$terms" ] || [ "$terms" != "$licence_terms" ]; then
+    fail "the copyright's Expat terms are not the LICENSE's:
+$(diff <(echo "$licence_terms") <(echo "$terms"))"
+fi
+notice="$(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")"
+grep -qxF "Copyright: $notice" "$copyright" || fail "the copyright does not say the LICENSE's notice, $notice"
+
+# The changelog: compressed, in Debian's format, its latest entry this version.
+changelog="$prefix/share/doc/koch-snowflake/changelog.gz"
+gzip -t "$changelog" || fail "the changelog is not sound gzip"
+entry_version="$(zcat "$changelog" | dpkg-parsechangelog -l - -S Version)" || fail "the changelog does not parse"
+[ "$entry_version" = "$version" ] || fail "the changelog's latest entry is $entry_version, not $version"
 echo "installed tree is as expected"

@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack and inspects it with dpkg-deb: its
-# name, version and architecture, its contents, and its dependencies.
+# name, version and architecture, its contents (those of the installed tree),
+# its dependencies, and its control fields; then has lintian check it
+# as Debian checks its own packages, every tag down to the pedantic and
+# experimental ones.
 #
-#     package_test.sh BUILD_DIR VERSION
+#     package_test.sh BUILD_DIR VERSION [TAG,...]
+#
+# TAG,...: lintian tags this build is known to draw for want of what lintian
+# can see, left out of its report.
 set -euo pipefail
 build="$1"
 version="$2"
+suppressed=()
+[ -z "${3:-}" ] || suppressed=(--suppress-tags "$3")
 out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
+installed="$(mktemp -d)"
+trap 'rm -rf "$out" "$installed"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in dpkg-deb:dpkg lintian:lintian; do
+    command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is not installed (Debian: ${tool#*:})"
+done
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
 arch="$(dpkg --print-architecture)"
@@ -21,13 +33,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 
-expected="./usr/bin/koch-snowflake
-./usr/share/applications/koch-snowflake.desktop
-./usr/share/icons/hicolor/scalable/apps/koch-snowflake.svg"
+# What the package holds is what `cmake --install` puts under /usr.
+cmake --install "$build" --prefix "$installed/usr" --strip >/dev/null
+expected="$(cd "$installed" && find . -type f | sort)"
 observed="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)"
 [ "$observed" = "$expected" ] || fail "package files
-  expected: $(echo $expected)
-  observed: $(echo $observed)"
+  expected: ${expected//$'\n'/ }
+  observed: ${observed//$'\n'/ }"
 
 # Each library the program links to, by the package that ships it here
 # (libglx0 brings Mesa's GLX with it).
@@ -43,4 +55,17 @@ for library in $(readelf -d "$build/koch-snowflake" | sed -n 's/.*Shared library
     [ -n "$package" ] || fail "no installed package ships $library"
     echo "$names" | grep -qxF "$package" || fail "Depends lacks $package (for $library): $depends"
 done
+
+# The long description: a few lines, none of them wider than 80 columns.
+description="$(field Description | tail -n +2)"
+lines="$(grep -c . <<<"$description")"
+[ "$lines" -ge 2 ] || fail "the long description has $lines line(s)"
+! grep -qE '^.{81,}' <<<"$description" || fail "the long description has lines over 80 columns:
+$(grep -E '^.{81,}' <<<"$description")"
+
+# lintian: no tag at all. As root it says so on a line of its own.
+report="$(lintian --pedantic --display-info --display-experimental "${suppressed[@]}" "$deb" 2>&1 |
+    grep -vx 'running with root privileges is not recommended!' || true)"
+[ -z "$report" ] || fail "lintian:
+$report"
 echo "package is as expected: $depends"

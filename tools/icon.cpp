@@ -116,9 +116,9 @@ std::string FrameAsSvg(int pixels)
     form.Paint();
 
     const double strokeWidth = StrokeWidth(pixels);
-    const int side = pixels > 0 ? pixels : 256;
+    const int canvas = pixels > 0 ? pixels : 256;
     std::ostringstream svg;
-    svg << R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" << side << R"(" height=")" << side
+    svg << R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" << canvas << R"(" height=")" << canvas
         << R"(" viewBox="-1 -1 2 2">)" << '\n';
     // The GL's y axis points up, SVG's down.
     svg << "<g transform=\"scale(1,-1)\" fill=\"none\" stroke-width=\"" << Number(strokeWidth) << "\">\n";
