@@ -2,11 +2,31 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Makes a prefix there as harness/wine_prefix.sh does; what went wrong, or
+// nothing.
+std::string MakePrefix(const std::string& prefix, const Process::Environment& environment)
+{
+    Process make({"bash", WINE_HARNESS_DIRECTORY "/wine_prefix.sh", prefix}, environment);
+    const auto status = make.Wait(240s);
+    if (!status) {
+        make.Kill();
+        return "it was not made in 240 s";
+    }
+    if (DescribeStatus(*status) != "exit 0")
+        return DescribeStatus(*status) + ": " + make.Stderr();
+    return "";
+}
+
+}  // namespace
 
 WinePrefix::WinePrefix()
 {
@@ -14,16 +34,26 @@ WinePrefix::WinePrefix()
     if (!mkdtemp(pattern))
         throw std::runtime_error("mkdtemp failed");
     directory_ = pattern;
-    prefix_ = directory_ + "/prefix";
-    Process make({"bash", WINE_HARNESS_DIRECTORY "/wine_prefix.sh", prefix_}, Environment(""));
-    const auto status = make.Wait(240s);
-    if (!status) {
-        make.Kill();
-        throw std::runtime_error("the Wine prefix " + prefix_ + " was not made in time");
+    // Wine has once been seen to fail a new prefix's first start
+    // ("could not load kernel32.dll") on a loaded machine; a second prefix
+    // is made then, and the failure said.
+    std::string failures;
+    for (const char* name : {"/prefix", "/prefix-again"}) {
+        prefix_ = directory_ + name;
+        const std::string failure = MakePrefix(prefix_, Environment(""));
+        if (failure.empty()) {
+            if (!failures.empty())
+                std::fprintf(stderr, "A Wine prefix was made again: %s", failures.c_str());
+            return;
+        }
+        failures += "making " + prefix_ + " failed, " + failure + "\n";
+        Process kill(Command({"wineserver", "-k"}), Environment(""));
+        if (!kill.Wait(30s))
+            kill.Kill();
     }
-    if (DescribeStatus(*status) != "exit 0")
-        throw std::runtime_error(
-            "making the Wine prefix " + prefix_ + " failed, " + DescribeStatus(*status) + ": " + make.Stderr());
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+    throw std::runtime_error(failures);
 }
 
 std::vector<std::string> WinePrefix::Command(const std::vector<std::string>& argv)

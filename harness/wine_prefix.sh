@@ -23,7 +23,9 @@ export WINEPREFIX="$1"
 # No display while the prefix is made.
 unset DISPLAY WAYLAND_DISPLAY
 
+trap 'echo "$0: \"$BASH_COMMAND\" failed in $WINEPREFIX" >&2' ERR
 "$tool" wineboot -i
 "$tool" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
+# shellcheck disable=SC1003  # a Windows path ends in a backslash
 "$tool" wine cmd /c 'copy /y Z:\usr\share\wine\fonts\*.* C:\windows\Fonts\' >/dev/null
 "$tool" timeout 60 wineserver -w

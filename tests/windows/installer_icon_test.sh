@@ -15,7 +15,7 @@ icotool -x -o "$out/program" "$icon"
 
 status=0
 # icotool names each image NAME_INDEX_WxHxDEPTH.png.
-images() { (cd "$1" && ls | sed 's/^[^_]*_//'); }
+images() { find "$1" -name '*.png' -printf '%f\n' | sed 's/^[^_]*_//' | sort; }
 if [ "$(images "$out/installer")" != "$(images "$out/program")" ]; then
     echo "FAIL: the installer's icon has the images $(images "$out/installer" | tr '\n' ' '), the program's" \
         "$(images "$out/program" | tr '\n' ' ')" >&2

@@ -12,7 +12,10 @@ out="$(mktemp -d "${TMPDIR:-/tmp}/koch-snowflake-zip.XXXXXX")"
 trap 'rm -rf "$out"' EXIT
 (cd "$build" && "$cpack" -G ZIP -B "$out" >/dev/null)
 zips=("$out"/*.zip)
-[ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || { echo "FAIL: cpack made no single ZIP in $out" >&2; exit 1; }
+if [ ${#zips[@]} -ne 1 ] || [ ! -f "${zips[0]}" ]; then
+    echo "FAIL: cpack made no single ZIP in $out" >&2
+    exit 1
+fi
 mkdir "$out/unpacked"
 (cd "$out/unpacked" && cmake -E tar xf "${zips[0]}")
 
