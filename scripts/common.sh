@@ -83,9 +83,9 @@ build_windows() {
 # default) if its sources name none.
 debian_mirror() {
     {
-        sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | tr ' ' '\n'
-        awk '$1 == "deb" { print ($2 ~ /^\[/ ? $3 : $2) }' /etc/apt/sources.list 2>/dev/null
-    } | grep '/debian/*$' | head -n 1
+        cat /etc/apt/sources.list.d/*.sources 2>/dev/null | sed -n 's/^URIs:[[:space:]]*//p' | tr ' ' '\n'
+        if [ -f /etc/apt/sources.list ]; then awk '$1 == "deb" { print ($2 ~ /^\[/ ? $3 : $2) }' /etc/apt/sources.list; fi
+    } | grep '/debian/*$' | head -n 1 || true
 }
 
 # Makes the root Wine's 32-bit half runs in, unless it is made already with
