@@ -32,9 +32,9 @@ foreach(dir ${analysed_dirs})
   list(APPEND headers ${dir_headers})
 endforeach()
 # Only the sources this build compiles can be analysed against its
-# compile commands.
+# compile commands: not those built for Windows only.
 set(compiled_sources ${sources})
-list(FILTER compiled_sources EXCLUDE REGEX "/src/platform/win32/")
+list(FILTER compiled_sources EXCLUDE REGEX "/(src/platform/win32|tests/windows)/")
 if(NOT KOCH_SNOWFLAKE_SCREENSHOT)
   list(REMOVE_ITEM compiled_sources ${PROJECT_SOURCE_DIR}/tools/screenshot.cpp)
 endif()

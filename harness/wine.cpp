@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 using namespace std::chrono_literals;
 
@@ -13,9 +14,9 @@ namespace {
 
 // Makes a prefix there as harness/wine_prefix.sh does; what went wrong, or
 // nothing.
-std::string MakePrefix(const std::string& prefix, const Process::Environment& environment)
+std::string MakePrefix(const std::string& prefix, int dpi, const Process::Environment& environment)
 {
-    Process make({"bash", WINE_HARNESS_DIRECTORY "/wine_prefix.sh", prefix}, environment);
+    Process make({"bash", WINE_HARNESS_DIRECTORY "/wine_prefix.sh", prefix, std::to_string(dpi)}, environment);
     const auto status = make.Wait(240s);
     if (!status) {
         make.Kill();
@@ -28,7 +29,7 @@ std::string MakePrefix(const std::string& prefix, const Process::Environment& en
 
 }  // namespace
 
-WinePrefix::WinePrefix()
+WinePrefix::WinePrefix(int dpi)
 {
     char pattern[] = "/tmp/koch-snowflake-wine-XXXXXX";
     if (!mkdtemp(pattern))
@@ -40,7 +41,7 @@ WinePrefix::WinePrefix()
     std::string failures;
     for (const char* name : {"/prefix", "/prefix-again"}) {
         prefix_ = directory_ + name;
-        const std::string failure = MakePrefix(prefix_, Environment(""));
+        const std::string failure = MakePrefix(prefix_, dpi, Environment(""));
         if (failure.empty()) {
             if (!failures.empty())
                 std::fprintf(stderr, "A Wine prefix was made again: %s", failures.c_str());

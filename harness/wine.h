@@ -15,8 +15,9 @@ class WinePrefix {
 public:
     // Makes the prefix as harness/wine_prefix.sh does (Wine drawing the
     // windows' frames itself, so that a window's outer frame is the X window;
-    // Wine's own fonts) and waits for the prefix's server to end.
-    WinePrefix();
+    // Wine's own fonts; the display at that many pixels per inch) and waits
+    // for the prefix's server to end.
+    explicit WinePrefix(int dpi = 96);
     // Ends the prefix's server (wineserver -k) and removes the prefix.
     ~WinePrefix();
     WinePrefix(const WinePrefix&) = delete;

@@ -11,13 +11,14 @@
 #include <fstream>
 #include <stdexcept>
 
-XServer::XServer(Glx glx)
+XServer::XServer(Glx glx, Size screen)
 {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
-        "-nolisten", "tcp", "-noreset", "-br"};
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
+        std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24", "-nolisten", "tcp", "-noreset",
+        "-br"};
     if (glx == Glx::Off)
         argv.insert(argv.end(), {"-extension", "GLX"});
     process_ = std::make_unique<Process>(argv, Process::Environment{}, std::vector<int>{ready[1]});

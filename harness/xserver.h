@@ -11,7 +11,12 @@ class XServer {
 public:
     enum class Glx { On, Off };
 
-    explicit XServer(Glx glx = Glx::On);
+    // The screen, in pixels.
+    struct Size {
+        int width, height;
+    };
+
+    explicit XServer(Glx glx = Glx::On, Size screen = {1280, 1024});
 
     // The display name, ":N".
     const std::string& Name() const { return name_; }

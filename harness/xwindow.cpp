@@ -169,6 +169,24 @@ std::string XConnection::WmName(Window window)
     return name;
 }
 
+std::vector<ArgbImage> XConnection::Icons(Window window)
+{
+    const auto words = Property<long>(display_, window, Intern("_NET_WM_ICON"), XA_CARDINAL);
+    std::vector<ArgbImage> icons;
+    for (std::size_t at = 0; at + 2 <= words.size();) {
+        ArgbImage icon{static_cast<int>(words[at]), static_cast<int>(words[at + 1]), {}};
+        const std::size_t size = static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height);
+        at += 2;
+        if (icon.width <= 0 || icon.height <= 0 || size > words.size() - at)
+            break;
+        for (std::size_t i = 0; i < size; ++i)
+            icon.pixels.push_back(static_cast<std::uint32_t>(words[at + i]));
+        at += size;
+        icons.push_back(std::move(icon));
+    }
+    return icons;
+}
+
 std::optional<std::array<long, 4>> XConnection::FrameExtents(Window window)
 {
     const auto extents = Property<long>(display_, window, Intern("_NET_FRAME_EXTENTS"), XA_CARDINAL);

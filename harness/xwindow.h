@@ -34,6 +34,13 @@ struct Image {
     bool operator==(const Image&) const = default;
 };
 
+// An icon as _NET_WM_ICON holds it: ARGB words, row by row from the top.
+struct ArgbImage {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    bool operator==(const ArgbImage&) const = default;
+};
+
 struct Rect {
     int x, y, width, height;
     bool operator==(const Rect&) const = default;
@@ -68,6 +75,8 @@ public:
     std::string Utf8Property(Window window, const char* name);
     // WM_NAME, decoded to UTF-8 whatever encoding it was set in.
     std::string WmName(Window window);
+    // The icons of _NET_WM_ICON, in the order the window gives them.
+    std::vector<ArgbImage> Icons(Window window);
     // _NET_FRAME_EXTENTS: left, right, top, bottom.
     std::optional<std::array<long, 4>> FrameExtents(Window window);
     // WM_STATE: 1 normal, 3 iconic; nullopt while the window is not managed.

@@ -9,7 +9,6 @@
 #include "harness/eventually.h"
 #include "harness/wine.h"
 #include "program_window.h"
-#include "run_prefix.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +27,22 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
+
+// One prefix for the whole run: making one takes seconds. Each test waits
+// for its server to end before the next starts.
+WinePrefix* prefix = nullptr;
+
+class RunPrefix : public ::testing::Environment {
+public:
+    void SetUp() override { prefix = new WinePrefix(); }
+    void TearDown() override
+    {
+        delete prefix;
+        prefix = nullptr;
+    }
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new RunPrefix);
 
 std::string Variable(const char* name)
 {

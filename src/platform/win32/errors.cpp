@@ -43,6 +43,12 @@ void Report(const std::string& message)
     WriteToStderr(line);
 }
 
+void Warn(HWND owner, const std::string& message)
+{
+    Report(message);
+    MessageBoxW(owner, Utf16(message).c_str(), ProgramName().c_str(), MB_OK | MB_ICONWARNING);
+}
+
 void Fatal(const std::string& message)
 {
     Report(message);
