@@ -48,12 +48,9 @@ WinePrefix::WinePrefix(int dpi)
             return;
         }
         failures += "making " + prefix_ + " failed, " + failure + "\n";
-        Process kill(Command({"wineserver", "-k"}), Environment(""));
-        if (!kill.Wait(30s))
-            kill.Kill();
+        End(prefix_);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
+    End(directory_);
     throw std::runtime_error(failures);
 }
 
@@ -66,13 +63,15 @@ std::vector<std::string> WinePrefix::Command(const std::vector<std::string>& arg
     return command;
 }
 
-WinePrefix::~WinePrefix()
+WinePrefix::~WinePrefix() { End(directory_); }
+
+void WinePrefix::End(const std::string& folder) const
 {
-    Process kill(Command({"wineserver", "-k"}), Environment(""));
-    if (!kill.Wait(30s))
-        kill.Kill();
+    Process end({"bash", WINE_HARNESS_DIRECTORY "/wine_end.sh", prefix_, folder}, Environment(""));
+    if (!end.Wait(90s))
+        end.Kill();
     std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
+    std::filesystem::remove_all(folder, ignored);
 }
 
 Process::Environment WinePrefix::Environment(const std::string& display) const

@@ -18,7 +18,8 @@ public:
     // Wine's own fonts; the display at that many pixels per inch) and waits
     // for the prefix's server to end.
     explicit WinePrefix(int dpi = 96);
-    // Ends the prefix's server (wineserver -k) and removes the prefix.
+    // Ends the prefix's server and removes the prefix, as
+    // harness/wine_end.sh does.
     ~WinePrefix();
     WinePrefix(const WinePrefix&) = delete;
     WinePrefix& operator=(const WinePrefix&) = delete;
@@ -40,6 +41,10 @@ public:
     bool WaitForServer(std::chrono::milliseconds timeout) const;
 
 private:
+    // Ends the server of the prefix being made or used and removes that
+    // folder, which holds the prefix.
+    void End(const std::string& folder) const;
+
     std::string directory_, prefix_;
 };
 

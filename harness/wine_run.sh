@@ -17,8 +17,7 @@ unset DISPLAY WAYLAND_DISPLAY
 # Ends the prefix's server and removes the prefix, however the run ended.
 # shellcheck disable=SC2317  # run by the EXIT trap
 cleanup() {
-    WINEPREFIX="$prefix/prefix" "$tool" wineserver -k 2>/dev/null
-    rm -rf "$prefix"
+    bash "$(dirname "$tool")/wine_end.sh" "$prefix/prefix" "$prefix"
 }
 trap cleanup EXIT
 
