@@ -1,8 +1,16 @@
-# The Windows executable, packed by CPack: a ZIP of the executable and a
-# short text (cpack -G ZIP), and an installer built with NSIS where makensis
-# is installed (cpack -G NSIS).
+# The Windows packages. Each build packs a ZIP of its executable with the
+# README and the licence (cpack -G ZIP). The 32-bit build also makes the one
+# installer for both widths (target koch-snowflake-installer, with NSIS),
+# given the 64-bit build's executable: it installs the 64-bit program on
+# 64-bit Windows and the 32-bit one elsewhere.
+
+# The texts as Windows editors expect them: CRLF line endings.
+set(windows_texts ${PROJECT_BINARY_DIR}/windows-texts)
+configure_file(${PROJECT_SOURCE_DIR}/data/README-windows.txt ${windows_texts}/README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${windows_texts}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+
 install(TARGETS koch-snowflake RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/data/README-windows.txt DESTINATION . RENAME README.txt)
+install(FILES ${windows_texts}/README.txt ${windows_texts}/LICENSE.txt DESTINATION .)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(windows_bits 64)
@@ -13,21 +21,52 @@ set(CPACK_PACKAGE_NAME koch-snowflake)
 set(CPACK_PACKAGE_VENDOR "Koch snowflake developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "five-level Koch snowflake drawn with OpenGL")
 set(CPACK_PACKAGE_FILE_NAME koch-snowflake-${PROJECT_VERSION}-win${windows_bits})
-set(CPACK_PACKAGE_INSTALL_DIRECTORY "Koch snowflake")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR ZIP)
-find_program(MAKENSIS makensis)
-if(MAKENSIS)
-  list(APPEND CPACK_GENERATOR NSIS)
-  set(CPACK_NSIS_EXECUTABLE ${MAKENSIS})
-  set(CPACK_NSIS_DISPLAY_NAME "Koch snowflake")
-  set(CPACK_NSIS_PACKAGE_NAME "Koch snowflake")
-  set(CPACK_NSIS_CREATE_ICONS_EXTRA
-      "CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\Koch snowflake.lnk' '$INSTDIR\\\\koch-snowflake.exe'")
-  set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\\\$START_MENU\\\\Koch snowflake.lnk'")
-  if(windows_bits EQUAL 64)
-    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-  endif()
-endif()
 include(CPack)
+
+if(NOT windows_bits EQUAL 32)
+  return()
+endif()
+set(KOCH_SNOWFLAKE_WINDOWS64_PROGRAM "" CACHE FILEPATH
+    "The 64-bit build's koch-snowflake.exe, which the installer puts on 64-bit Windows")
+find_program(MAKENSIS makensis)
+find_program(KOCH_SNOWFLAKE_STRIP64 NAMES x86_64-w64-mingw32-strip)
+if(NOT MAKENSIS OR NOT KOCH_SNOWFLAKE_STRIP64 OR NOT KOCH_SNOWFLAKE_WINDOWS64_PROGRAM)
+  message(STATUS "No installer: it takes makensis, x86_64-w64-mingw32-strip and KOCH_SNOWFLAKE_WINDOWS64_PROGRAM")
+  return()
+endif()
+set(KOCH_SNOWFLAKE_INSTALLER ${PROJECT_BINARY_DIR}/koch-snowflake-${PROJECT_VERSION}-setup.exe)
+set(installer_script ${PROJECT_SOURCE_DIR}/data/koch-snowflake.nsi)
+# The installer's and uninstaller's icon: the program's own, where this
+# build draws it for the executable's resources (target host_icons).
+set(installer_icon "")
+set(installer_icon_depends "")
+if(TARGET host_icons)
+  set(installer_icon_file ${PROJECT_BINARY_DIR}/host-icons/koch-snowflake.ico)
+  set(installer_icon -DICON=${installer_icon_file})
+  set(installer_icon_depends host_icons ${installer_icon_file})
+endif()
+# Both executables stripped, as in the ZIPs.
+set(stripped ${PROJECT_BINARY_DIR}/installer)
+add_custom_command(
+  OUTPUT ${KOCH_SNOWFLAKE_INSTALLER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${stripped}
+  COMMAND ${KOCH_SNOWFLAKE_STRIP64} -o ${stripped}/koch-snowflake-64.exe ${KOCH_SNOWFLAKE_WINDOWS64_PROGRAM}
+  COMMAND ${CMAKE_STRIP} -o ${stripped}/koch-snowflake-32.exe $<TARGET_FILE:koch-snowflake>
+  COMMAND ${MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DEXE64=${stripped}/koch-snowflake-64.exe
+          -DEXE32=${stripped}/koch-snowflake-32.exe -DLICENSE=${windows_texts}/LICENSE.txt
+          -DREADME=${windows_texts}/README.txt -DOUTFILE=${KOCH_SNOWFLAKE_INSTALLER} ${installer_icon} ${installer_script}
+  DEPENDS ${installer_script} ${KOCH_SNOWFLAKE_WINDOWS64_PROGRAM} koch-snowflake ${windows_texts}/LICENSE.txt
+          ${windows_texts}/README.txt ${installer_icon_depends}
+  COMMENT "Making the installer for 32- and 64-bit Windows"
+  VERBATIM)
+add_custom_target(koch-snowflake-installer ALL DEPENDS ${KOCH_SNOWFLAKE_INSTALLER})
+
+# The installer shows the program's icon (tested here: the installer is made
+# after the tests' own directory is read).
+if(BUILD_TESTING AND installer_icon)
+  add_test(NAME windows.installer_icon COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/installer_icon_test.sh
+                                               ${KOCH_SNOWFLAKE_INSTALLER} ${installer_icon_file})
+  set_tests_properties(windows.installer_icon PROPERTIES TIMEOUT 60 LABELS install)
+endif()

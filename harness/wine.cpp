@@ -2,11 +2,32 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Makes a prefix there as harness/wine_prefix.sh does; what went wrong, or
+// nothing.
+std::string MakePrefix(const std::string& prefix, int dpi, const Process::Environment& environment)
+{
+    Process make({"bash", WINE_HARNESS_DIRECTORY "/wine_prefix.sh", prefix, std::to_string(dpi)}, environment);
+    const auto status = make.Wait(240s);
+    if (!status) {
+        make.Kill();
+        return "it was not made in 240 s";
+    }
+    if (DescribeStatus(*status) != "exit 0")
+        return DescribeStatus(*status) + ": " + make.Stderr();
+    return "";
+}
+
+}  // namespace
 
 WinePrefix::WinePrefix(int dpi)
 {
@@ -14,55 +35,61 @@ WinePrefix::WinePrefix(int dpi)
     if (!mkdtemp(pattern))
         throw std::runtime_error("mkdtemp failed");
     directory_ = pattern;
-    prefix_ = directory_ + "/prefix";
-    Run({"wineboot", "-i"}, 120s);
-    Run({"wine", "reg", "add", R"(HKCU\Software\Wine\X11 Driver)", "/v", "Decorated", "/d", "N", "/f"}, 60s);
-    Run({"wine", "reg", "add", R"(HKCU\Control Panel\Desktop)", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
-            std::to_string(dpi), "/f"},
-        60s);
-    if (!WaitForServer(60s))
-        throw std::runtime_error("the Wine server of " + prefix_ + " did not end");
+    // Wine has once been seen to fail a new prefix's first start
+    // ("could not load kernel32.dll") on a loaded machine; a second prefix
+    // is made then, and the failure said.
+    std::string failures;
+    for (const char* name : {"/prefix", "/prefix-again"}) {
+        prefix_ = directory_ + name;
+        const std::string failure = MakePrefix(prefix_, dpi, Environment(""));
+        if (failure.empty()) {
+            if (!failures.empty())
+                std::fprintf(stderr, "A Wine prefix was made again: %s", failures.c_str());
+            return;
+        }
+        failures += "making " + prefix_ + " failed, " + failure + "\n";
+        End(prefix_);
+    }
+    End(directory_);
+    throw std::runtime_error(failures);
 }
 
-WinePrefix::~WinePrefix()
+std::vector<std::string> WinePrefix::Command(const std::vector<std::string>& argv)
 {
-    Process kill({"wineserver", "-k"}, Environment(""));
-    if (!kill.Wait(30s))
-        kill.Kill();
+    std::vector<std::string> command{WINE_HARNESS_DIRECTORY "/wine_tool.sh"};
+    command.reserve(argv.size() + 1);
+    for (const std::string& argument : argv)
+        command.push_back(argument);
+    return command;
+}
+
+WinePrefix::~WinePrefix() { End(directory_); }
+
+void WinePrefix::End(const std::string& folder) const
+{
+    Process end({"bash", WINE_HARNESS_DIRECTORY "/wine_end.sh", prefix_, folder}, Environment(""));
+    if (!end.Wait(90s))
+        end.Kill();
     std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
+    std::filesystem::remove_all(folder, ignored);
 }
 
 Process::Environment WinePrefix::Environment(const std::string& display) const
 {
-    // Wine writes a window's WM_NAME in the locale's encoding: a UTF-8
-    // one, as on any current desktop, whatever the test runner has.
-    Process::Environment environment{{"WINEPREFIX", prefix_}, {"WINEDEBUG", "-all"},
-        {"WINEDLLOVERRIDES", "mscoree,mshtml="}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"WAYLAND_DISPLAY", std::nullopt},
-        {"LANG", "C.UTF-8"}, {"LC_ALL", std::nullopt}};
+    // Wine's own settings are harness/wine_tool.sh's.
+    Process::Environment environment{
+        {"WINEPREFIX", prefix_}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"WAYLAND_DISPLAY", std::nullopt}};
     environment.emplace("DISPLAY", display.empty() ? std::nullopt : std::optional<std::string>(display));
     return environment;
 }
 
 bool WinePrefix::WaitForServer(std::chrono::milliseconds timeout) const
 {
-    Process wait({"wineserver", "-w"}, Environment(""));
+    Process wait(Command({"wineserver", "-w"}), Environment(""));
     if (wait.Wait(timeout))
         return true;
     wait.Kill();
     return false;
-}
-
-void WinePrefix::Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) const
-{
-    Process tool(argv, Environment(""));
-    const auto status = tool.Wait(timeout);
-    if (!status) {
-        tool.Kill();
-        throw std::runtime_error(argv[0] + " did not finish in " + prefix_);
-    }
-    if (DescribeStatus(*status) != "exit 0")
-        throw std::runtime_error(argv[0] + " failed, " + DescribeStatus(*status) + ": " + tool.Stderr());
 }
 
 ClientWindow FindClientWindow(const std::string& display, Window topLevel)

@@ -9,31 +9,41 @@
 #include <chrono>
 #include <string>
 
+// Wine runs as harness/wine_tool.sh runs it: on this machine, or in the
+// Debian root WINE_ROOT names; a prefix has the width WINEARCH asks for.
 class WinePrefix {
 public:
-    // Makes the prefix (wineboot -i) with Wine drawing the windows' frames
-    // itself (HKCU\Software\Wine\X11 Driver, Decorated=N), so that a window's
-    // outer frame is the X window, and the display at that many pixels per
-    // inch (HKCU\Control Panel\Desktop, LogPixels); then
-    // waits for the prefix's server to end.
+    // Makes the prefix as harness/wine_prefix.sh does (Wine drawing the
+    // windows' frames itself, so that a window's outer frame is the X window;
+    // Wine's own fonts; the display at that many pixels per inch) and waits
+    // for the prefix's server to end.
     explicit WinePrefix(int dpi = 96);
-    // Ends the prefix's server (wineserver -k) and removes the prefix.
+    // Ends the prefix's server and removes the prefix, as
+    // harness/wine_end.sh does.
     ~WinePrefix();
     WinePrefix(const WinePrefix&) = delete;
     WinePrefix& operator=(const WinePrefix&) = delete;
 
-    // What runs a Windows program in this prefix on that display, Wine's own
-    // messages off, drawn by Mesa's software rasteriser.
+    // The environment that runs a Command in this prefix on that display,
+    // drawn by Mesa's software rasteriser.
     Process::Environment Environment(const std::string& display) const;
+
+    // What runs this Wine tool or Windows program (wine PROGRAM...) through
+    // harness/wine_tool.sh, with Wine's settings of the tests; the process
+    // has the tool's own process id.
+    static std::vector<std::string> Command(const std::vector<std::string>& argv);
+
+    // The prefix's directory.
+    const std::string& Path() const { return prefix_; }
 
     // Waits for the prefix's server to end (wineserver -w), as it does a
     // little after its last program; false if it has not by the timeout.
     bool WaitForServer(std::chrono::milliseconds timeout) const;
 
 private:
-    // Runs wine's tool with these arguments in the prefix, with no display;
-    // throws if it fails or outlasts the timeout.
-    void Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) const;
+    // Ends the server of the prefix being made or used and removes that
+    // folder, which holds the prefix.
+    void End(const std::string& folder) const;
 
     std::string directory_, prefix_;
 };

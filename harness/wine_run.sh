@@ -3,28 +3,27 @@
 # temporary directory, and exits with its status. The prefix's Wine server
 # outlives the program and holds on to its stdout and stderr, so these go to
 # files that are shown once the server has been waited for; the server is
-# then ended and the prefix removed. No other prefix is touched.
+# then ended and the prefix removed. No other prefix is touched. Wine runs as
+# harness/wine_tool.sh runs it: in WINE_ROOT's root where that is set.
 # Usage: wine_run.sh EXECUTABLE [ARGUMENT...]
 set -uo pipefail
+tool="$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/wine_tool.sh"
 
 prefix="$(mktemp -d "${TMPDIR:-/tmp}/koch-snowflake-wine.XXXXXX")"
-export WINEPREFIX="$prefix/prefix" WINEDEBUG=-all
-# No Mono or Gecko installers while the prefix is made, and no display: the
-# programs run this way are console programs.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$prefix/prefix"
+# No display: the programs run this way are console programs.
 unset DISPLAY WAYLAND_DISPLAY
 
 # Ends the prefix's server and removes the prefix, however the run ended.
 # shellcheck disable=SC2317  # run by the EXIT trap
 cleanup() {
-    WINEPREFIX="$prefix/prefix" wineserver -k 2>/dev/null
-    rm -rf "$prefix"
+    bash "$(dirname "$tool")/wine_end.sh" "$prefix/prefix" "$prefix"
 }
 trap cleanup EXIT
 
-wine "$@" >"$prefix/stdout" 2>"$prefix/stderr"
+"$tool" wine "$@" >"$prefix/stdout" 2>"$prefix/stderr"
 status=$?
-timeout 60 wineserver -w
+"$tool" timeout 60 wineserver -w
 cat "$prefix/stdout"
 cat "$prefix/stderr" >&2
 exit $status

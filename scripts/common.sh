@@ -36,6 +36,11 @@ window_manager_packages=(icewm xfwm4 xfconf jwm metacity fluxbox twm fvwm awesom
 test_packages=(googletest locales libgtest-dev valgrind libbenchmark-dev clang-tidy clang-format cppcheck shellcheck desktop-file-utils dpkg-dev
     file appstream man-db lintian clang)
 
+# The program's version, as CMakeLists.txt names it.
+project_version() {
+    sed -n 's/^project(koch-snowflake VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt"
+}
+
 # Configures and builds in the given directory, with any extra CMake options.
 build_in() {
     local directory="$1"
@@ -50,26 +55,61 @@ build_all() {
 }
 
 # The Windows builds: mingw-w64 for 64- and 32-bit Windows (the win32
-# thread model), and NSIS for the installers.
+# thread model), and NSIS for the installer.
 windows_packages=(g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 nsis cmake make)
 # Wine, to run the 64-bit build in the tests, with the fonts of the frame it
 # draws; objdump comes with mingw-w64's binutils.
 wine_packages=(wine wine64 fonts-wine)
-# Wine's 32-bit half, to run the 32-bit build as well (scripts/test --wine32).
-wine32_packages=(wine32:i386 libgl1:i386 libglx0:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386)
+# Wine's 32-bit half runs in a Debian 12 root of its own, made once by
+# debootstrap in build-wine-root/: installing i386 packages on the machine
+# itself would upgrade many of its amd64 ones. The root holds Wine for both
+# widths (a 32-bit installer runs on a 64-bit prefix too), Mesa for both and
+# Wine's fonts; harness/wine_root.sh runs a command in it.
+wine_root="$root/build-wine-root"
+wine_root_host_packages=(debootstrap util-linux)
+wine_root_packages=(wine wine64 wine32:i386 fonts-wine libgl1 libgl1-mesa-dri libglx-mesa0 libgl1:i386 libgl1-mesa-dri:i386
+    libglx-mesa0:i386)
 
 # Configures and builds both Windows executables, in build-win64/ and
-# build-win32/, with any extra CMake options.
+# build-win32/, with any extra CMake options; the 32-bit build then makes the
+# installer that carries both.
 build_windows() {
     build_in "$root/build-win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "$@"
-    build_in "$root/build-win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" "$@"
+    build_in "$root/build-win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
+        -DKOCH_SNOWFLAKE_WINDOWS64_PROGRAM="$root/build-win64/koch-snowflake.exe" "$@"
 }
 
-# Lets apt install i386 packages beside the machine's own.
-enable_i386() {
-    dpkg --print-foreign-architectures | grep -qx i386 && return
+# The Debian archive the machine's own apt uses, or nothing (debootstrap's
+# default) if its sources name none.
+debian_mirror() {
+    {
+        cat /etc/apt/sources.list.d/*.sources 2>/dev/null | sed -n 's/^URIs:[[:space:]]*//p' | tr ' ' '\n'
+        if [ -f /etc/apt/sources.list ]; then awk '$1 == "deb" { print ($2 ~ /^\[/ ? $3 : $2) }' /etc/apt/sources.list; fi
+    } | grep '/debian/*$' | head -n 1 || true
+}
+
+# Makes the root Wine's 32-bit half runs in, unless it is made already with
+# these packages (its .made names those it was made with).
+make_wine_root() {
+    local made="${wine_root_packages[*]}"
+    [ "$(cat "$wine_root/.made" 2>/dev/null)" = "$made" ] && return
+    need_packages "${wine_root_host_packages[@]}"
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" dpkg --add-architecture i386
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+    local started=$SECONDS mirror
+    local in_root=("${sudo[@]}" "$root/harness/wine_root.sh" "$wine_root")
+    if [ ! -f "$wine_root/.made" ]; then
+        mirror="$(debian_mirror)"
+        echo "Making Wine's root in $wine_root" >&2
+        "${sudo[@]}" rm -rf "$wine_root"
+        "${sudo[@]}" debootstrap --variant=minbase --arch=amd64 bookworm "$wine_root" ${mirror:+"$mirror"} >/dev/null
+        "${sudo[@]}" cp /etc/resolv.conf "$wine_root/etc/resolv.conf"
+        "${in_root[@]}" dpkg --add-architecture i386
+    fi
+    "${in_root[@]}" apt-get update -qq
+    "${in_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${wine_root_packages[@]}" >/dev/null
+    "${in_root[@]}" apt-get clean
+    echo "$made" | "${sudo[@]}" tee "$wine_root/.made" >/dev/null
+    echo "Wine's root made in $((SECONDS - started)) s" >&2
 }

@@ -2,7 +2,10 @@
 // and openbox, runs the program, waits for its picture to settle, saves the
 // window, frame included, as a PNG, then closes the window and stops all.
 //
-//     screenshot OUTPUT.png PROGRAM
+//     screenshot OUTPUT.png PROGRAM [ARGUMENT...]
+//
+// The program inherits the environment (scripts/screenshot-wine runs wine
+// with the program under Wine this way).
 
 #include "harness/eventually.h"
 #include "harness/process.h"
@@ -17,6 +20,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -48,14 +52,15 @@ bool Settled(XConnection& x, Window window)
     return x.Capture(window) == image;
 }
 
-void Photograph(const std::string& output, const std::string& program)
+void Photograph(const std::string& output, const std::vector<std::string>& argv)
 {
     XServer server;
     WindowManager windowManager(server);
     XConnection x(server.Name());
-    Process running({program}, {{"DISPLAY", server.Name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    const std::string& program = argv.front();
+    Process running(argv, {{"DISPLAY", server.Name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
 
-    const Window window = x.WaitForWindowOf(running.Pid(), 10s);
+    const Window window = x.WaitForWindowOf(running.Pid(), 30s);
     if (window == noWindow)
         throw std::runtime_error(program + " showed no window: " + running.Stderr());
     if (!Eventually([&] { return Settled(x, window); }, 10s))
@@ -76,12 +81,12 @@ void Photograph(const std::string& output, const std::string& program)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png PROGRAM\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png PROGRAM [ARGUMENT...]\n", argv[0]);
         return 2;
     }
     try {
-        Photograph(argv[1], argv[2]);
+        Photograph(argv[1], std::vector<std::string>(argv + 2, argv + argc));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "screenshot: %s\n", error.what());
         return 1;

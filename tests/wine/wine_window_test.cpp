@@ -140,9 +140,10 @@ protected:
         windowManager = std::make_unique<WindowManager>(*server);
         x = std::make_unique<XConnection>(server->Name());
         Process::Environment environment = prefix->Environment(server->Name());
+        // Added to the tests' own overrides (harness/wine_tool.sh).
         if (!launch.dllOverrides.empty())
-            environment["WINEDLLOVERRIDES"] = *environment["WINEDLLOVERRIDES"] + ";" + launch.dllOverrides;
-        program = std::make_unique<Process>(std::vector<std::string>{"wine", launch.executable}, environment);
+            environment["WINEDLLOVERRIDES"] = launch.dllOverrides;
+        program = std::make_unique<Process>(WinePrefix::Command({"wine", launch.executable}), environment);
         // Wine can take long to start a program on a loaded machine.
         ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 60s), noWindow)
             << "the program showed no window; stderr: " << program->Stderr();
@@ -188,7 +189,7 @@ protected:
     {
         std::vector<std::string> argv{"wine", WindowsProbe()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        Process probe(argv, prefix->Environment(server ? server->Name() : ""));
+        Process probe(WinePrefix::Command(argv), prefix->Environment(server ? server->Name() : ""));
         const auto status = probe.Wait(30s);
         if (!status) {
             probe.Kill();
@@ -338,6 +339,17 @@ TEST_F(WineWindow, ClosingTheWindowEndsTheProgramWithStatusZero)
     const auto status = program->Wait(20s);
     ASSERT_TRUE(status) << "still running 20 s after the close";
     EXPECT_EQ(DescribeStatus(*status), "exit 0");
+}
+
+// The frame Wine draws takes Wine's own fonts: Marlett for the caption
+// buttons, Tahoma for the caption. The prefix holds them where Wine reads
+// them, so the buttons are not drawn as the letters of another font.
+TEST(WinePrefixFonts, HoldWinesFontsForTheFrame)
+{
+    for (const char* font : {"marlett.ttf", "tahoma.ttf", "tahomabd.ttf"}) {
+        const std::filesystem::path path = std::filesystem::path(PrefixAt(96).Path()) / "drive_c/windows/Fonts" / font;
+        EXPECT_TRUE(std::filesystem::is_regular_file(path) && std::filesystem::file_size(path) > 0) << path;
+    }
 }
 
 TEST_F(WineWindow, SleepsWhileNothingHappens) { EXPECT_TRUE(SleepsWhileNothingHappens(program->Pid())); }

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Makes a Wine prefix for the tests and the screenshots: wineboot -i, with
+# Wine drawing the windows' frames itself (HKCU\Software\Wine\X11 Driver,
+# Decorated=N), so that a window's outer frame is the X window; with Wine's
+# own fonts in C:\windows\Fonts; and the display at DPI pixels per inch
+# (HKCU\Control Panel\Desktop, LogPixels; 96 unless given). Then waits for
+# the prefix's server to end. Runs Wine through harness/wine_tool.sh
+# (WINE_ROOT), with the width WINEARCH asks for.
+#
+# The fonts: Debian's Wine 8 looks for them (Marlett for the caption
+# buttons, Tahoma for the caption, the bitmap system fonts) under
+# "<its data directory>/../fonts", a path it cannot open, while fonts-wine
+# puts them in /usr/share/wine/fonts; without them the caption buttons are
+# drawn as the letters "0 1 r" in another font. Wine always reads the fonts
+# in C:\windows\Fonts.
+# Usage: wine_prefix.sh PREFIX [DPI]
+set -euo pipefail
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+    echo "usage: $0 PREFIX [DPI]" >&2
+    exit 2
+fi
+dpi="${2:-96}"
+tool="$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/wine_tool.sh"
+export WINEPREFIX="$1"
+# No display while the prefix is made.
+unset DISPLAY WAYLAND_DISPLAY
+
+trap 'echo "$0: \"$BASH_COMMAND\" failed in $WINEPREFIX" >&2' ERR
+"$tool" wineboot -i
+"$tool" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
+"$tool" wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
+# shellcheck disable=SC1003  # a Windows path ends in a backslash
+"$tool" wine cmd /c 'copy /y Z:\usr\share\wine\fonts\*.* C:\windows\Fonts\' >/dev/null
+"$tool" timeout 60 wineserver -w
