@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -202,6 +203,53 @@ TEST_P(HugeWindow, IsSaidOnceAndTheFirstSizeDrawsAgain)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HugeWindow,
     ::testing::Values(HugeCase{"LargestWindow", 32767, 32767}, HugeCase{"JustPastTheLimit", 32705, 32705}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- Resized by another client while it paints --------------------------
+
+// A client resizing the window as fast as it can while exposing it: the
+// program paints at a size it has learnt, while the GL reads the size again
+// from the server, which may by then be another. Sizes by turns within and
+// far past what the GL can draw into, or at random up to the largest an X
+// window can have.
+enum class Sizes { ByTurns, Random };
+
+struct RaceCase {
+    const char* name;
+    Sizes sizes;
+};
+
+class ResizeRace : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<RaceCase> {};
+
+TEST_P(ResizeRace, NeverCrashesTheProgramAndTheFirstSizeDrawsAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<int> side(1, 65535);
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    for (int turn = 0; std::chrono::steady_clock::now() < until && !program->Wait(0ms); ++turn) {
+        const bool large = turn % 2 == 1;
+        if (GetParam().sizes == Sizes::ByTurns)
+            x->Resize(window, large ? 65535 : 500, large ? 65535 : 500);
+        else
+            x->Resize(window, side(random), side(random));
+        x->RequestRepaint(window);
+    }
+    // Last, too large for certain: said by now, and said once.
+    x->Resize(window, 65535, 65535);
+    x->RequestRepaint(window);
+    Eventually([&] { return !program->Stderr().empty(); }, 10s);
+    ASSERT_FALSE(program->Wait(0ms)) << Fate(*program);
+    EXPECT_TRUE(IsOneProgramLine(program->Stderr())) << "the size said once";
+
+    x->Resize(window, first.width, first.height);
+    x->Scribble(window);
+    x->RequestRepaint(window);
+    EXPECT_TRUE(ShowsTheFrameAgain(*x, window, first)) << Fate(*program);
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, ResizeRace,
+    ::testing::Values(RaceCase{"ByTurnsWithTheLargest", Sizes::ByTurns}, RaceCase{"AtRandom", Sizes::Random}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- Sized at the GL's limits, or just past them ---------------------------

@@ -7,11 +7,10 @@
 
 namespace {
 
-// Where the window is moved to, and how wide its border is made: the window,
-// border and all, stays within the 16-bit coordinates the server computes
-// its clip in. Past them, Xvfb computes clips wrong, and nothing, not even
-// another client, can draw into parts of the window any more.
-constexpr int nearest = -2000, farthest = 3000, widestBorder = 20, largestSize = 32767 - farthest - 2 * widestBorder;
+// Where the window is moved to, and how wide its border is made. Its size
+// goes up to the largest an X window can have: one past what the GL can
+// draw into, or past 4 GiB of pixels, must not reach the GL.
+constexpr int nearest = -2000, farthest = 3000, widestBorder = 20, largestSize = 65535;
 
 std::vector<unsigned long> Interned(HostileClient& client, const std::vector<const char*>& names)
 {

@@ -6,6 +6,7 @@
 #include "platform/gdi.h"
 
 #include "connection.h"
+#include "gl_window_size.h"
 #include "native_window.h"
 
 #include <GL/glx.h>
@@ -38,5 +39,6 @@ bool SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* /*request*/
         return false;  // a shown window keeps its visual
     dc->drawable = glXCreateWindow(Connection(), config, window.x, nullptr);
     dc->config = config;
+    GuardGlWindowSize(Connection(), window.x, dc->drawable);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "compound_text.h"
 #include "connection.h"
 #include "frame.h"
+#include "gl_window_size.h"
 #include "report.h"
 
 #include <X11/Xatom.h>
@@ -303,6 +304,7 @@ void DestroyNativeWindow(NativeWindow* window)
             glXDestroyContext(display, window->rc.glx);
         if (window->dc.drawable)
             glXDestroyWindow(display, window->dc.drawable);
+        GuardGlWindowSize(display, None, None);
         if (window->dc.configs)
             XFree(window->dc.configs);
         XDestroyWindow(display, window->x);

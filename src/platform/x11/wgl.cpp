@@ -3,6 +3,7 @@
 #include "platform/wgl.h"
 
 #include "connection.h"
+#include "gl_window_size.h"
 #include "native_window.h"
 #include "platform/gl.h"
 #include "report.h"
@@ -72,6 +73,7 @@ void NoteLimits(RenderingContext& rc)
         return;
     }
     LimitNativeWindowSize(*rc.window, rc.maxWidth, rc.maxHeight);
+    LimitGlWindowSize(static_cast<unsigned>(rc.maxWidth), static_cast<unsigned>(rc.maxHeight));
 }
 
 // The first binding: the viewport becomes the client area as it is now,
@@ -108,6 +110,7 @@ void RenewDrawable(DeviceContext& dc)
     glXMakeContextCurrent(display, None, None, nullptr);
     glXDestroyWindow(display, dc.drawable);
     dc.drawable = glXCreateWindow(display, dc.config, dc.window->x, nullptr);
+    GuardGlWindowSize(display, dc.window->x, dc.drawable);
     dc.window->rc.boundWidth = dc.window->currentWidth;
     dc.window->rc.boundHeight = dc.window->currentHeight;
 }
