@@ -226,7 +226,7 @@ TEST_P(ResizeRace, NeverCrashesTheProgramAndTheFirstSizeDrawsAgain)
     ASSERT_NO_FATAL_FAILURE(Start());
     std::mt19937 random(20261224);
     std::uniform_int_distribution<int> side(1, 65535);
-    const auto until = std::chrono::steady_clock::now() + 3s;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     for (int turn = 0; std::chrono::steady_clock::now() < until && !program->Wait(0ms); ++turn) {
         const bool large = turn % 2 == 1;
         if (GetParam().sizes == Sizes::ByTurns)
