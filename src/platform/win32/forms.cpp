@@ -21,8 +21,16 @@ TApplication application;
 
 const wchar_t formClassName[] = L"TForm";
 
-// The system colour a form's colour stands for; clBtnFace is the only one.
-constexpr int SystemColour(TColor /*colour*/) { return COLOR_BTNFACE; }
+// The system colour a form's colour stands for. A colour added to TColor is
+// a warning here until it is given its system colour.
+constexpr int SystemColour(TColor colour)
+{
+    switch (colour) {
+    case clBtnFace:
+        return COLOR_BTNFACE;
+    }
+    return COLOR_BTNFACE;
+}
 
 // The form a window was made for, as its creation recorded it.
 TForm* FormOf(HWND window) { return reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA)); }
@@ -59,12 +67,15 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         break;
     }
     case WM_ERASEBKGND:
-        // Until the first frame the class's brush, the form's colour, fills
-        // the window; after it, erasing would only flash that colour between
-        // one frame and the next.
-        if (Has(window, framed))
-            return 1;
-        break;
+        // Until the first frame the form's colour fills the window; after
+        // it, erasing would only flash that colour between one frame and
+        // the next.
+        if (TForm* form = FormOf(window); form && !Has(window, framed)) {
+            RECT client;
+            GetClientRect(window, &client);
+            FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(SystemColour(form->Color)));
+        }
+        return 1;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(window, &paint);
@@ -111,7 +122,8 @@ void TApplication::Initialize()
     if (!formClass.hIcon)
         formClass.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     formClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    formClass.hbrBackground = GetSysColorBrush(SystemColour(clBtnFace));
+    // No class brush: each form's window is erased to its own colour.
+    formClass.hbrBackground = nullptr;
     formClass.lpszClassName = formClassName;
     if (!RegisterClassExW(&formClass))
         Fatal("cannot register the window class (error " + std::to_string(GetLastError()) + ")");

@@ -20,9 +20,18 @@
 
 namespace {
 
-// The colour a form's window shows until its first frame, as 8-bit
-// components: clBtnFace is the button-face grey of current desktops.
-constexpr unsigned buttonFace = 240;
+// A form's colour as an 8-bit grey: clBtnFace is the button face of
+// current desktops. A colour added to TColor is a warning here until it is
+// given its value.
+constexpr unsigned GreyOf(TColor color)
+{
+    constexpr unsigned buttonFace = 240;
+    switch (color) {
+    case clBtnFace:
+        return buttonFace;
+    }
+    return buttonFace;
+}
 
 // The component, 0 to 255, placed in the bits of the mask.
 unsigned long InMask(unsigned long mask, unsigned component)
@@ -38,20 +47,21 @@ unsigned long InMask(unsigned long mask, unsigned component)
 // visual's pixels are its colours, and are computed: the bits beyond the
 // colour (a 32-bit visual's alpha) are all set, opaque. Other visuals are
 // asked of the server.
-unsigned long Background(TColor /*color*/, Visual* visual, int depth, Colormap colormap)
+unsigned long Background(TColor color, Visual* visual, int depth, Colormap colormap)
 {
+    const unsigned grey = GreyOf(color);
     if (visual->c_class == TrueColor) {
         const unsigned long all = depth >= 32 ? ~0UL : (1UL << depth) - 1;
         const unsigned long colour = visual->red_mask | visual->green_mask | visual->blue_mask;
-        return (InMask(visual->red_mask, buttonFace) | InMask(visual->green_mask, buttonFace) |
-                   InMask(visual->blue_mask, buttonFace) | (all & ~colour)) &
+        return (InMask(visual->red_mask, grey) | InMask(visual->green_mask, grey) | InMask(visual->blue_mask, grey) |
+                   (all & ~colour)) &
             all;
     }
-    XColor grey{};
-    grey.red = grey.green = grey.blue = buttonFace * 257;
-    grey.flags = DoRed | DoGreen | DoBlue;
-    XAllocColor(Connection(), colormap, &grey);
-    return grey.pixel;
+    XColor allocated{};
+    allocated.red = allocated.green = allocated.blue = static_cast<unsigned short>(grey * 257);
+    allocated.flags = DoRed | DoGreen | DoBlue;
+    XAllocColor(Connection(), colormap, &allocated);
+    return allocated.pixel;
 }
 
 // Sets a property of 8-bit items.
@@ -143,7 +153,7 @@ void MakeXWindow(NativeWindow& window, Visual* visual, int depth)
     window.colormap = XCreateColormap(display, root, visual, AllocNone);
 
     XSetWindowAttributes attributes{};
-    attributes.background_pixel = Background(clBtnFace, visual, depth, window.colormap);
+    attributes.background_pixel = Background(window.color, visual, depth, window.colormap);
     attributes.border_pixel = 0;
     attributes.colormap = window.colormap;
     attributes.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask;
@@ -230,6 +240,7 @@ NativeWindow* CreateNativeWindow(const TForm& form)
     window->width = window->outerWidth = form.Width;
     window->height = window->outerHeight = form.Height;
     window->caption = form.Caption;
+    window->color = form.Color;
     FindConfigs(window->dc);
     TakeErrors();  // the GL's own, on finding them, are none of the window's
     XVisualInfo* visual =

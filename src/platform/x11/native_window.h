@@ -43,9 +43,10 @@ struct NativeWindow {
     Visual* visual = nullptr;
     Colormap colormap = 0;
     // What the window was made from, to make it again with another visual:
-    // its frame's place, its client's size and its caption.
+    // its frame's place, its client's size, its caption and its colour.
     int left = 0, top = 0, width = 0, height = 0;
     std::string caption;
+    TColor color = clBtnFace;
     // Its outer size, frame included.
     int outerWidth = 0, outerHeight = 0;
     // The window manager, the frame asked of it before the map, if it was,
