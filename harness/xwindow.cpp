@@ -12,8 +12,7 @@
 
 namespace {
 
-// The program's window can go while a test looks at it; an X error must
-// fail that look, not end the test run.
+// See XConnection::display_.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 template <class T>

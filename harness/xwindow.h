@@ -122,10 +122,15 @@ public:
     // What a window manager sends when the close button is pressed.
     void SendDeleteWindow(Window window);
 
-private:
+    // The atom of that name, made if need be.
     unsigned long Intern(const char* name);
+
+protected:
+    // X errors on it are ignored: the program's window can go while a test
+    // looks at it, and that must fail the look, not end the test run.
+    _XDisplay* display_;
+
+private:
     Image CaptureDrawable(unsigned long drawable, Rect area);
     void SendToRoot(Window window, const char* type, const std::array<long, 5>& data);
-
-    _XDisplay* display_;
 };

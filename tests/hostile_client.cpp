@@ -5,27 +5,6 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 
-#include <stdexcept>
-
-namespace {
-
-// The program's window may go under this client; an X error must not end
-// the test run.
-int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
-
-}  // namespace
-
-HostileClient::HostileClient(const std::string& display) : display_(XOpenDisplay(display.c_str()))
-{
-    if (!display_)
-        throw std::runtime_error("cannot open display " + display);
-    XSetErrorHandler(IgnoreError);
-}
-
-HostileClient::~HostileClient() { XCloseDisplay(display_); }
-
-unsigned long HostileClient::Intern(const char* name) { return XInternAtom(display_, name, False); }
-
 Window HostileClient::CreateWindow()
 {
     const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);

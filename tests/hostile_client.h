@@ -1,7 +1,8 @@
 // Another X client, doing to the program's window what no well-behaved
 // client or window manager would: stray selection and drag-and-drop
 // messages, destroying the window, stale window manager checks. It has its
-// own connection to the server.
+// own connection to the server, and can also look at the window as any test
+// connection can.
 #pragma once
 
 #include "harness/xwindow.h"
@@ -13,12 +14,9 @@
 #include <utility>
 #include <vector>
 
-class HostileClient {
+class HostileClient : public XConnection {
 public:
-    explicit HostileClient(const std::string& display);
-    ~HostileClient();
-    HostileClient(const HostileClient&) = delete;
-    HostileClient& operator=(const HostileClient&) = delete;
+    using XConnection::XConnection;
 
     // A 1x1 window of this client's own, never mapped.
     Window CreateWindow();
@@ -39,9 +37,6 @@ public:
     // An Xdnd client message (XdndEnter, XdndPosition...) from that source;
     // an XdndEnter may say that the source lists its types in a property.
     void SendXdnd(Window to, const char* type, Window source, bool typeList = false);
-
-    // The atom of that name, made if need be.
-    unsigned long Intern(const char* name);
 
     // WM_CLASS: instance and class.
     std::pair<std::string, std::string> WmClass(Window window);
@@ -72,7 +67,4 @@ public:
 
     // The maximum size WM_NORMAL_HINTS gives; nullopt where it gives none.
     std::optional<std::pair<int, int>> MaxSize(Window window);
-
-protected:
-    _XDisplay* display_;
 };
