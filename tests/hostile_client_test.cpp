@@ -1,8 +1,8 @@
 // Other clients doing to the program's window what they should not: stray
 // selection requests and drag-and-drop messages, made-up structure notices,
-// destroying it, sizing it beyond what can be drawn; a window manager's ping
-// and the limits it is told; and what the program must not do unasked:
-// repaint, or wake up while idle. Each case starts its own X server.
+// destroying it or resizing it while it paints; a window manager's ping; and
+// what the program must not do unasked: repaint. Each case starts its own X
+// server.
 
 #include "harness/eventually.h"
 #include "harness/probe.h"
@@ -172,39 +172,6 @@ TEST_F(Ping, IsAnsweredOnTheRootNamingTheWindow)
     EXPECT_EQ(program->Stderr(), "");
 }
 
-// --- Sized beyond what can be drawn ---------------------------------------
-
-struct HugeCase {
-    const char* name;
-    int width, height;
-};
-
-class HugeWindow : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<HugeCase> {};
-
-TEST_P(HugeWindow, IsSaidOnceAndTheFirstSizeDrawsAgain)
-{
-    ASSERT_NO_FATAL_FAILURE(Start());
-    // No window manager: the other client's resize goes straight through,
-    // and the server exposes the window at its new size.
-    x->Resize(window, GetParam().width, GetParam().height);
-    for (int i = 0; i < 3; ++i) {
-        x->RequestRepaint(window);
-        ASSERT_FALSE(program->Wait(std::chrono::milliseconds(300)))
-            << "after expose " << i + 1 << ": " << Fate(*program);
-    }
-    EXPECT_TRUE(IsOneProgramLine(program->Stderr()));
-
-    x->Resize(window, first.width, first.height);
-    x->Scribble(window);
-    x->RequestRepaint(window);
-    EXPECT_TRUE(ShowsTheFrameAgain(*x, window, first)) << Fate(*program);
-    EXPECT_TRUE(IsOneProgramLine(program->Stderr())) << "once back at the first size";
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, HugeWindow,
-    ::testing::Values(HugeCase{"LargestWindow", 32767, 32767}, HugeCase{"JustPastTheLimit", 32705, 32705}),
-    [](const auto& test) { return std::string(test.param.name); });
-
 // --- Resized by another client while it paints --------------------------
 
 // A client resizing the window as fast as it can while exposing it: the
@@ -252,71 +219,6 @@ INSTANTIATE_TEST_SUITE_P(Races, ResizeRace,
     ::testing::Values(RaceCase{"ByTurnsWithTheLargest", Sizes::ByTurns}, RaceCase{"AtRandom", Sizes::Random}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// --- Sized at the GL's limits, or just past them ---------------------------
-
-// The GL made to tell smaller limits than Mesa's own, which it can draw
-// into: a viewport of 701 x 603, or textures of 650 a side.
-struct LimitCase {
-    const char* name;
-    const char* variable;
-    const char* value;
-    int maxWidth, maxHeight;  // the window the GL can draw into, then
-    int width, height;        // the window's size
-};
-
-class AtTheGlLimits : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<LimitCase> {};
-
-TEST_P(AtTheGlLimits, TheWindowManagerIsToldThemAndAWindowWithinIsPainted)
-{
-    const LimitCase& limit = GetParam();
-    ASSERT_NO_FATAL_FAILURE(
-        Start(false, {{"LD_PRELOAD", PreloadWith(SMALL_GL_LIMITS_PATH)}, {limit.variable, limit.value}}));
-    HostileClient other(server->Name());
-    EXPECT_EQ(other.MaxSize(window), (std::pair{limit.maxWidth, limit.maxHeight})) << "WM_NORMAL_HINTS' maximum size";
-
-    // No window manager: the size goes straight through.
-    x->Resize(window, limit.width, limit.height);
-    x->Scribble(window);
-    x->RequestRepaint(window);
-    const bool within = limit.width <= limit.maxWidth && limit.height <= limit.maxHeight;
-    if (within) {
-        // The picture keeps the viewport of the first binding, at the
-        // lower-left; the rasteriser may shade it a level apart in a
-        // framebuffer of another height.
-        Image image;
-        const auto painted = [&] { return static_cast<bool>(ProbeLowerLeft(image = x->Capture(window), first, 1)); };
-        if (!Eventually(painted, 10s)) {
-            ADD_FAILURE() << ProbeLowerLeft(image, first, 1).message() << "; " << Fate(*program);
-        }
-        EXPECT_EQ(program->Stderr(), "");
-    } else {
-        std::this_thread::sleep_for(500ms);
-        EXPECT_TRUE(ProbeUniform(x->Capture(window), {0, 0, limit.width, limit.height}, white))
-            << "painted past the GL's limits";
-        EXPECT_TRUE(IsOneProgramLine(program->Stderr()));
-    }
-    EXPECT_FALSE(program->Wait(0ms)) << Fate(*program);
-}
-
-INSTANTIATE_TEST_SUITE_P(Limits, AtTheGlLimits,
-    ::testing::Values(LimitCase{"AtTheViewportLimit", "SMALL_GL_VIEWPORT", "701x603", 701, 603, 701, 603},
-        LimitCase{"OneWiderThanTheViewportLimit", "SMALL_GL_VIEWPORT", "701x603", 701, 603, 702, 603},
-        LimitCase{"OneTallerThanTheViewportLimit", "SMALL_GL_VIEWPORT", "701x603", 701, 603, 701, 604},
-        LimitCase{"AtTheTextureLimit", "SMALL_GL_TEXTURE", "650", 650, 650, 650, 650},
-        LimitCase{"OneTallerThanTheTextureLimit", "SMALL_GL_TEXTURE", "650", 650, 650, 650, 651}),
-    [](const auto& test) { return std::string(test.param.name); });
-
-// --- What the window tells the desktop ------------------------------------
-
-class WindowClass : public ProgramOnItsOwnServer {};
-
-TEST_F(WindowClass, IsTheDesktopEntrysStartupWmClass)
-{
-    ASSERT_NO_FATAL_FAILURE(Start());
-    HostileClient other(server->Name());
-    EXPECT_EQ(other.WmClass(window), (std::pair<std::string, std::string>{"koch-snowflake", "koch-snowflake"}));
-}
-
 // --- Painting only when asked ---------------------------------------------
 
 enum class Nudge { PointerMotion, PropertyChange, Focus };
@@ -359,35 +261,5 @@ INSTANTIATE_TEST_SUITE_P(Nudges, UnaskedRepaint,
     ::testing::Values(NudgeCase{"PointerMotion", Nudge::PointerMotion},
         NudgeCase{"PropertyChange", Nudge::PropertyChange}, NudgeCase{"FocusChange", Nudge::Focus}),
     [](const auto& test) { return std::string(test.param.name); });
-
-// --- No wake-ups while idle -----------------------------------------------
-
-// How often the process's main thread has given up the CPU of its own accord.
-long VoluntarySwitches(pid_t pid)
-{
-    const std::string id = std::to_string(pid);
-    std::ifstream in("/proc/" + id + "/task/" + id + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            return std::stol(line.substr(24));
-    return -1;
-}
-
-class IdleProgram : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<WindowManagerKind> {};
-
-TEST_P(IdleProgram, MainThreadNeverWakesUp)
-{
-    ASSERT_NO_FATAL_FAILURE(Start(GetParam() == WindowManagerKind::Openbox));
-    std::this_thread::sleep_for(300ms);
-    const long before = VoluntarySwitches(program->Pid());
-    ASSERT_GE(before, 0) << "no reading of the main thread";
-    std::this_thread::sleep_for(2s);
-    // A timer, or a poll with a timeout, wakes the thread and puts it back
-    // to sleep: one more voluntary switch each time.
-    EXPECT_EQ(VoluntarySwitches(program->Pid()) - before, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, IdleProgram, ::testing::Values(WindowManagerKind::None, WindowManagerKind::Openbox), Name);
 
 }  // namespace

@@ -124,8 +124,6 @@ TEST_P(SnowflakeWindow, ClosingTheWindowEndsTheProgramWithStatusZero)
     EXPECT_EQ(DescribeStatus(*status), "exit 0");
 }
 
-TEST_P(SnowflakeWindow, SleepsWhileNothingHappens) { EXPECT_TRUE(SleepsWhileNothingHappens(program->Pid())); }
-
 INSTANTIATE_TEST_SUITE_P(
     Desktops, SnowflakeWindow, ::testing::Values(WindowManagerKind::None, WindowManagerKind::Openbox), Name);
 

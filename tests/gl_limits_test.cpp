@@ -1,0 +1,109 @@
+// The window sized past what the GL can draw into, or at its limits and
+// just past them: the window manager is told the limits, a window within
+// them is painted, and one past them is said once and left unpainted until
+// it is smaller. Each case starts its own X server.
+
+#include "harness/eventually.h"
+#include "harness/probe.h"
+#include "hostile_client.h"
+#include "hostile_run.h"
+#include "program_window.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using ::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest's printer finds it
+
+// --- Sized beyond what can be drawn ---------------------------------------
+
+struct HugeCase {
+    const char* name;
+    int width, height;
+};
+
+class HugeWindow : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<HugeCase> {};
+
+TEST_P(HugeWindow, IsSaidOnceAndTheFirstSizeDrawsAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // No window manager: the other client's resize goes straight through,
+    // and the server exposes the window at its new size.
+    x->Resize(window, GetParam().width, GetParam().height);
+    for (int i = 0; i < 3; ++i) {
+        x->RequestRepaint(window);
+        ASSERT_FALSE(program->Wait(std::chrono::milliseconds(300)))
+            << "after expose " << i + 1 << ": " << Fate(*program);
+    }
+    EXPECT_TRUE(IsOneProgramLine(program->Stderr()));
+
+    x->Resize(window, first.width, first.height);
+    x->Scribble(window);
+    x->RequestRepaint(window);
+    EXPECT_TRUE(ShowsTheFrameAgain(*x, window, first)) << Fate(*program);
+    EXPECT_TRUE(IsOneProgramLine(program->Stderr())) << "once back at the first size";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HugeWindow,
+    ::testing::Values(HugeCase{"LargestWindow", 32767, 32767}, HugeCase{"JustPastTheLimit", 32705, 32705}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- Sized at the GL's limits, or just past them ---------------------------
+
+// The GL made to tell smaller limits than Mesa's own, which it can draw
+// into: a viewport of 701 x 603, or textures of 650 a side.
+struct LimitCase {
+    const char* name;
+    const char* variable;
+    const char* value;
+    int maxWidth, maxHeight;  // the window the GL can draw into, then
+    int width, height;        // the window's size
+};
+
+class AtTheGlLimits : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(AtTheGlLimits, TheWindowManagerIsToldThemAndAWindowWithinIsPainted)
+{
+    const LimitCase& limit = GetParam();
+    ASSERT_NO_FATAL_FAILURE(
+        Start(false, {{"LD_PRELOAD", PreloadWith(SMALL_GL_LIMITS_PATH)}, {limit.variable, limit.value}}));
+    HostileClient other(server->Name());
+    EXPECT_EQ(other.MaxSize(window), (std::pair{limit.maxWidth, limit.maxHeight})) << "WM_NORMAL_HINTS' maximum size";
+
+    // No window manager: the size goes straight through.
+    x->Resize(window, limit.width, limit.height);
+    x->Scribble(window);
+    x->RequestRepaint(window);
+    const bool within = limit.width <= limit.maxWidth && limit.height <= limit.maxHeight;
+    if (within) {
+        // The picture keeps the viewport of the first binding, at the
+        // lower-left; the rasteriser may shade it a level apart in a
+        // framebuffer of another height.
+        Image image;
+        const auto painted = [&] { return static_cast<bool>(ProbeLowerLeft(image = x->Capture(window), first, 1)); };
+        if (!Eventually(painted, 10s)) {
+            ADD_FAILURE() << ProbeLowerLeft(image, first, 1).message() << "; " << Fate(*program);
+        }
+        EXPECT_EQ(program->Stderr(), "");
+    } else {
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(ProbeUniform(x->Capture(window), {0, 0, limit.width, limit.height}, white))
+            << "painted past the GL's limits";
+        EXPECT_TRUE(IsOneProgramLine(program->Stderr()));
+    }
+    EXPECT_FALSE(program->Wait(0ms)) << Fate(*program);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, AtTheGlLimits,
+    ::testing::Values(LimitCase{"AtTheViewportLimit", "SMALL_GL_VIEWPORT", "701x603", 701, 603, 701, 603},
+        LimitCase{"OneWiderThanTheViewportLimit", "SMALL_GL_VIEWPORT", "701x603", 701, 603, 702, 603},
+        LimitCase{"OneTallerThanTheViewportLimit", "SMALL_GL_VIEWPORT", "701x603", 701, 603, 701, 604},
+        LimitCase{"AtTheTextureLimit", "SMALL_GL_TEXTURE", "650", 650, 650, 650, 650},
+        LimitCase{"OneTallerThanTheTextureLimit", "SMALL_GL_TEXTURE", "650", 650, 650, 650, 651}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
