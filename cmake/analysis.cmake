@@ -38,6 +38,12 @@ list(FILTER compiled_sources EXCLUDE REGEX "/(src/platform/win32|tests/windows)/
 if(NOT KOCH_SNOWFLAKE_SCREENSHOT)
   list(REMOVE_ITEM compiled_sources ${PROJECT_SOURCE_DIR}/tools/screenshot.cpp)
 endif()
+# The Wine tests are built only where this build is told of a Windows build.
+foreach(test wine_window_test wine_installer_test)
+  if(NOT TARGET ${test})
+    list(REMOVE_ITEM compiled_sources ${PROJECT_SOURCE_DIR}/tests/wine/${test}.cpp)
+  endif()
+endforeach()
 
 if(CLANG_TIDY)
   foreach(source ${compiled_sources})

@@ -28,8 +28,6 @@ include(CPack)
 if(NOT windows_bits EQUAL 32)
   return()
 endif()
-set(KOCH_SNOWFLAKE_WINDOWS64_PROGRAM "" CACHE FILEPATH
-    "The 64-bit build's koch-snowflake.exe, which the installer puts on 64-bit Windows")
 find_program(MAKENSIS makensis)
 find_program(KOCH_SNOWFLAKE_STRIP64 NAMES x86_64-w64-mingw32-strip)
 if(NOT MAKENSIS OR NOT KOCH_SNOWFLAKE_STRIP64 OR NOT KOCH_SNOWFLAKE_WINDOWS64_PROGRAM)
