@@ -12,6 +12,12 @@ option(KOCH_SNOWFLAKE_WERROR "Treat the project's warnings as errors" OFF)
 option(KOCH_SNOWFLAKE_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(KOCH_SNOWFLAKE_SCREENSHOT "Build the tool that photographs the window on a headless machine" ${BUILD_TESTING})
 option(KOCH_SNOWFLAKE_BENCHMARK "Build the benchmark and its floor program" OFF)
+# The icons: the scalable SVG always; the icon theme's PNGs drawn from it
+# with rsvg-convert (OFF installs the SVG icon alone); the Windows .ico packed
+# from those with icotool (the Windows build turns it on in its own build of
+# the icon tools).
+option(KOCH_SNOWFLAKE_PNG_ICONS "Draw the icon theme's PNG icons with rsvg-convert" ON)
+option(KOCH_SNOWFLAKE_WINDOWS_ICON "Pack the Windows icon with icotool" OFF)
 
 # The 32-bit Windows build makes the installer for both widths, given the
 # 64-bit program.

@@ -45,13 +45,16 @@ if(TARGET host_icons)
   set(installer_icon -DICON=${installer_icon_file})
   set(installer_icon_depends host_icons ${installer_icon_file})
 endif()
-# Both executables stripped, as in the ZIPs.
+# Both executables stripped, as in the ZIPs: strip stamps the build's time
+# in the header, as cpack's does.
 set(stripped ${PROJECT_BINARY_DIR}/installer)
+set(build_time ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${KOCH_SNOWFLAKE_SOURCE_DATE_EPOCH})
 add_custom_command(
   OUTPUT ${KOCH_SNOWFLAKE_INSTALLER}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stripped}
-  COMMAND ${KOCH_SNOWFLAKE_STRIP64} -o ${stripped}/koch-snowflake-64.exe ${KOCH_SNOWFLAKE_WINDOWS64_PROGRAM}
-  COMMAND ${CMAKE_STRIP} -o ${stripped}/koch-snowflake-32.exe $<TARGET_FILE:koch-snowflake>
+  COMMAND ${build_time} ${KOCH_SNOWFLAKE_STRIP64} -o ${stripped}/koch-snowflake-64.exe
+          ${KOCH_SNOWFLAKE_WINDOWS64_PROGRAM}
+  COMMAND ${build_time} ${CMAKE_STRIP} -o ${stripped}/koch-snowflake-32.exe $<TARGET_FILE:koch-snowflake>
   COMMAND ${MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DEXE64=${stripped}/koch-snowflake-64.exe
           -DEXE32=${stripped}/koch-snowflake-32.exe -DLICENSE=${windows_texts}/LICENSE.txt
           -DREADME=${windows_texts}/README.txt -DOUTFILE=${KOCH_SNOWFLAKE_INSTALLER} ${installer_icon} ${installer_script}

@@ -16,6 +16,8 @@ Unicode true
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
+; The installed files take the time they are installed at, not the build's.
+SetDateSave off
 
 !include LogicLib.nsh
 !include x64.nsh

@@ -41,12 +41,13 @@ project_version() {
     sed -n 's/^project(koch-snowflake VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt"
 }
 
-# Configures and builds in the given directory, with any extra CMake options.
+# Configures and builds in the given directory, with any extra CMake options,
+# on CMAKE_BUILD_PARALLEL_LEVEL jobs or one a core.
 build_in() {
     local directory="$1"
     shift
     cmake -S "$root" -B "$directory" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$directory" --parallel "$(nproc)"
+    cmake --build "$directory" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 }
 
 # Configures and builds the program in build/.
@@ -74,9 +75,16 @@ wine_root_packages=(wine wine64 wine32:i386 fonts-wine libgl1 libgl1-mesa-dri li
 # build-win32/, with any extra CMake options; the 32-bit build then makes the
 # installer that carries both.
 build_windows() {
-    build_in "$root/build-win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "$@"
-    build_in "$root/build-win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
-        -DKOCH_SNOWFLAKE_WINDOWS64_PROGRAM="$root/build-win64/koch-snowflake.exe" "$@"
+    build_windows_in "$root/build-win64" "$root/build-win32" "$@"
+}
+
+# The same in the two directories given.
+build_windows_in() {
+    local win64="$1" win32="$2"
+    shift 2
+    build_in "$win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "$@"
+    build_in "$win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
+        -DKOCH_SNOWFLAKE_WINDOWS64_PROGRAM="$win64/koch-snowflake.exe" "$@"
 }
 
 # The Debian archive the machine's own apt uses, or nothing (debootstrap's
