@@ -21,9 +21,9 @@ need_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# The compiler, CMake, Xlib, the GL and GLX, Mesa's renderers, software one
+# The compiler, CMake, Xlib and XCB, the GL and GLX, Mesa's renderers, software one
 # included, and what draws and packs the icons.
-build_packages=(g++ cmake make pkg-config libx11-dev libgl-dev libopengl-dev libglx-dev libgl1-mesa-dri libglx-mesa0
+build_packages=(g++ cmake make pkg-config libx11-dev libx11-xcb-dev libxcb1-dev libgl-dev libopengl-dev libglx-dev libgl1-mesa-dri libglx-mesa0
     librsvg2-bin icoutils)
 # An X server, window manager and fonts of our own where there is no display.
 headless_packages=(xvfb openbox fonts-dejavu-core libpng-dev)

@@ -18,7 +18,9 @@ namespace {
 template <class Start>
 int RoundTrips(const XServer& server, Start start)
 {
-    XLink link(server.Name(), 0us);
+    // Held back a little each way, as over a network: requests sent
+    // together are answered together, whatever the machine's load.
+    XLink link(server.Name(), 5ms);
     const auto client = start(link.Name());
     int count = -1;
     Eventually([&] { return (count = link.RoundTripsBeforeFirstImage()) >= 0; }, 10s);
@@ -29,8 +31,9 @@ struct RoundTripCase {
     const char* name;
     WindowManagerKind windowManager;
     // The round trips of the program's own: atoms in one request, then the
-    // window manager's check and its support and, under one that answers,
-    // the frame it tells.
+    // one that tells the window was made, with the read of the window
+    // manager's check window, and, under one that answers, the frame it
+    // tells. The root's reads go with the GL's first request.
     int own;
 };
 
@@ -45,8 +48,11 @@ protected:
             windowManager = std::make_unique<WindowManager>(server);
     }
 
-    // How many more the program may make than the bare GLX window.
-    int OwnRoundTrips() const { return GetParam().own; }
+    // How many more the program may make than the bare GLX window, whose
+    // Xlib sets up the keyboard extension as it opens the display: two
+    // round trips that the program, which reads no keys, does not make.
+    int OwnRoundTrips() const { return GetParam().own - keyboardExtension; }
+    static constexpr int keyboardExtension = 2;
 
     XServer server;
     std::unique_ptr<WindowManager> windowManager;
@@ -68,7 +74,7 @@ TEST_P(RoundTripsBeforeTheFirstFrame, AreTheGlsAndXlibsAndAFewOfItsOwn)
 
 INSTANTIATE_TEST_SUITE_P(Servers, RoundTripsBeforeTheFirstFrame,
     ::testing::Values(
-        RoundTripCase{"BareX", WindowManagerKind::None, 2}, RoundTripCase{"Openbox", WindowManagerKind::Openbox, 5}),
+        RoundTripCase{"BareX", WindowManagerKind::None, 2}, RoundTripCase{"Openbox", WindowManagerKind::Openbox, 3}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

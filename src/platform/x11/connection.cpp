@@ -2,6 +2,8 @@
 
 #include "report.h"
 
+#include <X11/XKBlib.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -108,6 +110,9 @@ void OpenConnection()
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
         Fatal("no X display to open the window on: DISPLAY is not set");
+    // The program reads no keys: Xlib is not to set up the keyboard
+    // extension, which costs two round trips as the connection opens.
+    XkbIgnoreExtension(True);
     display = XOpenDisplay(nullptr);
     if (!display)
         Fatal(std::string("cannot open the X display \"") + name + "\"");

@@ -10,34 +10,13 @@
 
 namespace {
 
-// Window managers that answer do so within a few milliseconds: openbox in
-// 1 ms on average, 5 ms at worst, and 16 ms at worst with every core
-// loaded twice over; those that frame a window only once it is mapped know
-// the frame 1 to 23 ms after the map. One that lists the request and never
-// answers, or is frozen, costs this much of the start-up, at each wait.
+// Window managers frame a mapped window, and grant a resize, within a few
+// milliseconds: 1 to 23 ms after the map, 16 ms at worst for openbox with
+// every core loaded twice over. One that is frozen costs this much of the
+// start-up, at each wait.
 constexpr auto answerDeadline = std::chrono::milliseconds(200);
 
 std::chrono::steady_clock::time_point Deadline() { return std::chrono::steady_clock::now() + answerDeadline; }
-
-// The property's 32-bit items, or none if it is missing, of another type,
-// or on a window that does not exist.
-std::vector<long> Property32(Window window, Atom name, Atom type)
-{
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> items;
-    if (XGetWindowProperty(Connection(), window, name, 0, 1024, False, type, &actualType, &format, &count, &remaining,
-            &data) == Success &&
-        data && actualType == type && format == 32) {
-        const auto* values = reinterpret_cast<const long*>(data);
-        items.assign(values, values + count);
-    }
-    if (data)
-        XFree(data);
-    return items;
-}
 
 // Whether the list holds the atom.
 bool Lists(const std::vector<long>& atoms, const char* name)
@@ -113,21 +92,29 @@ std::vector<long> FrameWindowExtents(Window window)
 
 }  // namespace
 
-Window NamedCheckWindow()
+WindowManagerQuery AskWindowManager()
 {
-    const auto named = Property32(DefaultRootWindow(Connection()), Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
-    return named.empty() ? None : static_cast<Window>(named[0]);
+    const Window root = DefaultRootWindow(Connection());
+    return {AskProperty32(root, Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW),
+        AskProperty32(root, Intern("_NET_SUPPORTED"), XA_ATOM), None, {}};
 }
 
-WindowManagerTraits DescribeWindowManager(Window check)
+void AskCheckWindow(WindowManagerQuery& query)
 {
-    if (check == None)
+    const auto named = TakeProperty32(query.check);
+    query.checkWindow = named.empty() ? None : static_cast<Window>(named[0]);
+    if (query.checkWindow != None)
+        query.self = AskProperty32(query.checkWindow, Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
+}
+
+WindowManagerTraits DescribeWindowManager(WindowManagerQuery& query)
+{
+    const auto supported = TakeProperty32(query.supported);
+    // A check window that has gone, or names another, is a window manager's
+    // that has gone, or no window manager's at all.
+    const auto self = TakeProperty32(query.self);
+    if (query.checkWindow == None || self.empty() || static_cast<Window>(self[0]) != query.checkWindow)
         return {};
-    const auto self = Property32(check, Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
-    TakeErrors();  // a check window that has gone is no fault of ours
-    if (self.empty() || static_cast<Window>(self[0]) != check)
-        return {};
-    const auto supported = Property32(DefaultRootWindow(Connection()), Intern("_NET_SUPPORTED"), XA_ATOM);
     const bool sets = Lists(supported, "_NET_FRAME_EXTENTS");
     return {true, sets && Lists(supported, "_NET_REQUEST_FRAME_EXTENTS"), sets};
 }
@@ -136,7 +123,7 @@ std::optional<FrameRequest> RequestFrame(Window window, const WindowManagerTrait
 {
     if (!manager.answersRequests)
         return std::nullopt;
-    const FrameRequest request{NextRequest(Connection()), Deadline()};
+    const FrameRequest request{NextRequest(Connection())};
     RequestFrameExtents(window);
     XFlush(Connection());
     return request;
@@ -144,15 +131,17 @@ std::optional<FrameRequest> RequestFrame(Window window, const WindowManagerTrait
 
 std::optional<FrameExtents> AnswerToFrameRequest(Window window, const FrameRequest& request, int width, int height)
 {
-    const WindowNews news =
-        WaitForNews(window, request.serial, request.deadline, [](const WindowNews& n) { return n.extentsChanges > 0; });
+    // One look at what has come: a window manager that never answers, or
+    // answers late, costs nothing here.
+    const WindowNews news = WaitForNews(
+        window, request.serial, std::chrono::steady_clock::now(), [](const WindowNews& n) { return n.extentsChanges > 0; });
     if (news.extentsChanges == 0)
         return std::nullopt;
     return ToldExtents(window, width, height);
 }
 
 MappedFrame WaitForFrame(
-    Window window, unsigned long mapRequest, const WindowManagerTraits& manager, bool frameKnown, int width, int height)
+    Window window, unsigned long sinceRequest, const WindowManagerTraits& manager, bool frameKnown, int width, int height)
 {
     // A window manager shows the window once it has framed it: reparented
     // it into its frame, and set its _NET_FRAME_EXTENTS, where it sets them,
@@ -160,7 +149,7 @@ MappedFrame WaitForFrame(
     const auto deadline = Deadline();
     const bool toldByExtents = !frameKnown && manager.setsExtents;
     MappedFrame mapped{
-        WaitForNews(window, mapRequest, deadline,
+        WaitForNews(window, sinceRequest, deadline,
             [&](const WindowNews& n) { return n.mapped && (!toldByExtents || n.extentsChanges > 0 || !n.reparented); }),
         std::nullopt};
     WindowNews& news = mapped.news;
@@ -173,7 +162,7 @@ MappedFrame WaitForFrame(
         if (mapped.frame == FrameExtents{} && news.reparented) {
             const int seen = news.extentsChanges;
             news =
-                WaitForNews(window, mapRequest, deadline, [&](const WindowNews& n) { return n.extentsChanges > seen; });
+                WaitForNews(window, sinceRequest, deadline, [&](const WindowNews& n) { return n.extentsChanges > seen; });
             if (news.extentsChanges > seen)
                 mapped.frame = ToldExtents(window, width, height);
         }

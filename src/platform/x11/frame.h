@@ -1,14 +1,15 @@
 // The frame a window manager puts round a top-level window: what the
 // running window manager tells of frames, and the frame itself, learnt
-// before the window is mapped where the window manager answers
-// _NET_REQUEST_FRAME_EXTENTS, else once it has framed the mapped window.
+// before the window is mapped where the window manager has answered
+// _NET_REQUEST_FRAME_EXTENTS by then, else once it has framed the mapped
+// window.
 #pragma once
 
+#include "property_reads.h"
 #include "window_news.h"
 
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <optional>
 
 struct FrameExtents {
@@ -26,27 +27,38 @@ struct WindowManagerTraits {
     bool setsExtents = false;
 };
 
-// The window the root's _NET_SUPPORTING_WM_CHECK names, or None.
-Window NamedCheckWindow();
+// What the root tells of the window manager, asked before the GL is set up
+// so that the replies come in with the GL's own; then the read of the check
+// window it names.
+struct WindowManagerQuery {
+    PropertyRead check, supported;
+    Window checkWindow = None;
+    PropertyRead self;
+};
+
+// Sends the root's reads: its _NET_SUPPORTING_WM_CHECK and _NET_SUPPORTED.
+WindowManagerQuery AskWindowManager();
+
+// Takes the root's check window and sends the read of its own
+// _NET_SUPPORTING_WM_CHECK, where the root names one.
+void AskCheckWindow(WindowManagerQuery& query);
 
 // What the window manager that named that check window says it does.
-WindowManagerTraits DescribeWindowManager(Window check);
+WindowManagerTraits DescribeWindowManager(WindowManagerQuery& query);
 
-// A frame asked for before the window is mapped: the request's serial, and
-// until when the answer is waited for.
+// A frame asked for before the window is mapped: the request's serial.
 struct FrameRequest {
     unsigned long serial;
-    std::chrono::steady_clock::time_point deadline;
 };
 
 // Asks for the frame of the unmapped window, where the window manager
-// offers to tell it. The answer is awaited later, so that the GL can be set
-// up meanwhile.
+// offers to tell it. The answer is not waited for: it is taken at the map
+// if it has come by then, else with what the window manager does at the map.
 std::optional<FrameRequest> RequestFrame(Window window, const WindowManagerTraits& manager);
 
-// The answer to the request, waited for until its deadline, for a window
-// whose outer size is to be width x height; none where the window manager
-// does not answer in time, or answers what makes no sense.
+// The answer to the request, if it has come by now, for a window whose outer
+// size is to be width x height; none where it has not come, or makes no
+// sense.
 std::optional<FrameExtents> AnswerToFrameRequest(Window window, const FrameRequest& request, int width, int height);
 
 // What the window manager did with the mapped window: what the server told
@@ -57,12 +69,12 @@ struct MappedFrame {
 };
 
 // Waits a short while until the window manager has shown the window mapped
-// by the request with that serial, and, where the frame is not known yet,
+// since the request with that serial, and, where the frame is not known yet,
 // told the frame round it, whose outer size is to be width x height: in
 // _NET_FRAME_EXTENTS, or, one older than EWMH, by its frame window. No
 // frame where the window is not framed, the frame is not told, or makes no
 // sense.
-MappedFrame WaitForFrame(Window window, unsigned long mapRequest, const WindowManagerTraits& manager, bool frameKnown,
+MappedFrame WaitForFrame(Window window, unsigned long sinceRequest, const WindowManagerTraits& manager, bool frameKnown,
     int width, int height);
 
 // Waits a short while for the window manager to grant the resize request

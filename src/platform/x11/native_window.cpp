@@ -171,6 +171,7 @@ void MakeXWindow(NativeWindow& window, Visual* visual, int depth)
 // Ends the program if the server refused to make the window.
 void CheckMade()
 {
+    XSync(Connection(), False);
     if (const std::string error = TakeErrors(); !error.empty())
         Fatal("cannot create the window: " + error);
 }
@@ -222,15 +223,17 @@ void TakeSize(NativeWindow& window, const WindowNews& news)
 // The window's frame, and the first binding's viewport, in steps: a
 // window's visual is fixed when it is made, so it is made once, with the
 // visual of the configuration ChoosePixelFormat ranks first. A window
-// manager that answers _NET_REQUEST_FRAME_EXTENTS is asked as the window is
-// made, and its answer awaited at the first binding, so that the GL is set
-// up while it answers: the client is sized before it is shown. Others frame the
-// window only once it is mapped: the map waits until the first binding (or
-// the form's Show, if no context is ever bound), which then waits, a
-// bounded while, for the window manager to frame the window, learns the
-// frame from _NET_FRAME_EXTENTS or, under a window manager older than EWMH,
-// from its frame window, and sizes the client to fit before it binds. The
-// form's grey shows meanwhile, for the few milliseconds this takes.
+// manager that offers to answer _NET_REQUEST_FRAME_EXTENTS is asked as the
+// window is made, so that it answers while the GL is set up; at the first
+// binding (or the form's Show, if no context is ever bound) the answer, if
+// it has come, sizes the client before the window is mapped. It is not
+// waited for: fluxbox lists the request and never answers it. The map then
+// waits, a bounded while, for the window manager to frame the window; where
+// the frame is not known yet, it is learnt from _NET_FRAME_EXTENTS (the
+// answer that came after all, or those set as the window is framed) or,
+// under a window manager older than EWMH, from its frame window, and the
+// client is sized to fit before the context binds. The form's grey shows
+// meanwhile, for the few milliseconds this takes.
 NativeWindow* CreateNativeWindow(const TForm& form)
 {
     Display* display = Connection();
@@ -241,6 +244,9 @@ NativeWindow* CreateNativeWindow(const TForm& form)
     window->height = window->outerHeight = form.Height;
     window->caption = form.Caption;
     window->color = form.Color;
+    // The root's reads go out with the GL's first request: their replies
+    // come with its.
+    WindowManagerQuery query = AskWindowManager();
     FindConfigs(window->dc);
     TakeErrors();  // the GL's own, on finding them, are none of the window's
     XVisualInfo* visual =
@@ -253,9 +259,11 @@ NativeWindow* CreateNativeWindow(const TForm& form)
     if (visual)
         XFree(visual);
 
-    const Window check = NamedCheckWindow();
+    // The check window's read goes out with the round trip that tells
+    // whether the window was made.
+    AskCheckWindow(query);
     CheckMade();
-    window->manager = DescribeWindowManager(check);
+    window->manager = DescribeWindowManager(query);
     window->frameRequest = RequestFrame(window->x, window->manager);
     return window;
 }
@@ -274,10 +282,13 @@ void ShowNativeWindow(NativeWindow& window)
             window.frameKnown = true;
         }
     Display* display = Connection();
+    // The news that tells the frame is counted from the request, where its
+    // answer is still to come: it may come before the map.
     const unsigned long map = NextRequest(display);
+    const unsigned long since = window.frameRequest && !window.frameKnown ? window.frameRequest->serial : map;
     XMapWindow(display, window.x);
     const MappedFrame mapped =
-        WaitForFrame(window.x, map, window.manager, window.frameKnown, window.outerWidth, window.outerHeight);
+        WaitForFrame(window.x, since, window.manager, window.frameKnown, window.outerWidth, window.outerHeight);
     TakeSize(window, mapped.news);
     const auto& frame = mapped.frame;
     // A size that someone else gave the window (a tiling window manager, as
@@ -296,7 +307,6 @@ void RemakeNativeWindow(NativeWindow& window, const XVisualInfo& visual)
     XDestroyWindow(Connection(), window.x);
     XFreeColormap(Connection(), window.colormap);
     MakeXWindow(window, visual.visual, visual.depth);
-    XSync(Connection(), False);
     CheckMade();
 }
 
