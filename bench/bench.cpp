@@ -28,6 +28,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -126,6 +127,62 @@ Figures Measure(XConnection& x, const std::string& display, const std::vector<st
         throw std::runtime_error(argv[0] + " did not end when its window was closed; its window is " +
             (x.Viewable(window) ? "still viewable" : "no longer viewable") + "; its stderr: " + process.Stderr());
     return figures;
+}
+
+// Starts the program and times its first frame, then closes it.
+double MeasureFirstFrame(XConnection& x, const std::string& display, const std::vector<std::string>& argv)
+{
+    const auto start = Clock::now();
+    Process process(argv, {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    Window window = noWindow;
+    Await("the window", [&] { return (window = x.FindWindowOf(process.Pid())) != noWindow; });
+    const Pixel marker = Marker(x.ClientArea(window));
+    Await(
+        "the first frame", [&] { return ShowsYellowAt(x, window, marker); }, 200us);
+    const double ms = Milliseconds(Clock::now() - start);
+    x.CloseThroughWindowManager(window);
+    if (!process.Wait(10s))
+        throw std::runtime_error(argv[0] + " did not end when its window was closed");
+    return ms;
+}
+
+// One server under each of the window managers the window is tested under.
+struct Desktop {
+    WindowManager::Kind kind;
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<WindowManager> windowManager;
+    std::unique_ptr<XConnection> x;
+    // The program's first frame, and the other build's, run by run.
+    std::vector<double> program, other;
+};
+
+// Times the first frame under each window manager, the desktops taken in
+// turn within each run, the other build beside the program where given.
+std::vector<Desktop> MeasureUnderWindowManagers(int runs, const std::vector<std::string>& argv,
+    const std::optional<std::vector<std::string>>& otherArgv)
+{
+    using Kind = WindowManager::Kind;
+    std::vector<Desktop> desktops;
+    for (Kind kind : {Kind::Openbox, Kind::Fluxbox, Kind::Icewm, Kind::Xfwm4, Kind::Jwm, Kind::Metacity, Kind::Twm,
+             Kind::Fvwm, Kind::Awesome}) {
+        Desktop d{kind, std::make_unique<XServer>(), nullptr, nullptr, {}, {}};
+        d.windowManager = std::make_unique<WindowManager>(*d.server, kind);
+        d.x = std::make_unique<XConnection>(d.server->Name());
+        MeasureFirstFrame(*d.x, d.server->Name(), argv);  // warms up
+        desktops.push_back(std::move(d));
+    }
+    for (int run = 1; run <= runs; ++run) {
+        std::fprintf(stderr, "under each window manager: run %d of %d\n", run, runs);
+        for (Desktop& d : desktops) {
+            const bool otherFirst = otherArgv && run % 2 == 0;
+            if (otherFirst)
+                d.other.push_back(MeasureFirstFrame(*d.x, d.server->Name(), *otherArgv));
+            d.program.push_back(MeasureFirstFrame(*d.x, d.server->Name(), argv));
+            if (otherArgv && !otherFirst)
+                d.other.push_back(MeasureFirstFrame(*d.x, d.server->Name(), *otherArgv));
+        }
+    }
+    return desktops;
 }
 
 // Starts the program over the link to the remote server, times its first
@@ -353,6 +410,8 @@ try {
             }
         }
     }
+    const auto desktops = MeasureUnderWindowManagers(options.runs, program.argv,
+        options.against ? std::optional<std::vector<std::string>>(other.argv) : std::nullopt);
     const double frameUs = FrameOnNullGlMicroseconds();
 
     std::printf("Machine: %s, %ld cores; Xvfb + openbox, Mesa llvmpipe; client %dx%d; medians of %d alternating runs\n",
@@ -383,6 +442,24 @@ try {
                 "first frame over the link %s\n",
         Verdict(programIdle == 0), Verdict(share < 2), Verdict(programFirst <= 1.25 * floorFirst),
         Verdict(programPeak <= 1.3 * floorPeak), Verdict(programRemote <= 700));
+
+    // The first frame under each window manager, beside openbox's.
+    std::printf("\nTime to first frame under each window manager (a server of its own each, taken in turn):\n\n");
+    std::printf("| %-10s | %13s | %10s |", "", "program", "/ openbox");
+    if (options.against)
+        std::printf(" %13s | %13s |", "other build", "program/other");
+    std::printf("\n");
+    const double openbox = Median(desktops.front().program);
+    double worst = 0;
+    for (const Desktop& d : desktops) {
+        const double p = Median(d.program);
+        worst = std::max(worst, Ratio(p, openbox));
+        std::printf("| %-10s | %9.2f ms | %10.2f |", NameOf(d.kind).c_str(), p, Ratio(p, openbox));
+        if (options.against)
+            std::printf(" %9.2f ms | %13.2f |", Median(d.other), Ratio(p, Median(d.other)));
+        std::printf("\n");
+    }
+    std::printf("\nTarget: every window manager's first frame <= 1.3 x openbox's: %s\n", Verdict(worst <= 1.3));
     if (options.against) {
         const auto [firstLow, firstHigh] = RatioRange(program.runs, other.runs, &Figures::firstFrameMs);
         const auto [peakLow, peakHigh] = RatioRange(program.runs, other.runs, &Figures::peakMiB);

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -86,6 +87,9 @@ struct UndrawableCase {
     XServer::Glx glx;
     const char* variable;
     const char* value;
+    // The line it says, after the program's name, as a regular expression
+    // for the whole line: the GL's version, where it names one, is Mesa's.
+    const char* line;
     // What a sanitized program is not to report of Mesa itself, if anything.
     const char* sanitizerSuppressions = nullptr;
 };
@@ -104,7 +108,9 @@ TEST_P(GlThatCannotDraw, IsSaidOnceWithTheReasonAndTheProgramRunsOn)
     const UndrawableCase& gl = GetParam();
     XServer server(gl.glx);
     XConnection x(server.Name());
-    Process::Environment environment{{"DISPLAY", server.Name()}, {gl.variable, gl.value}};
+    const std::string variable = gl.variable;
+    Process::Environment environment{
+        {"DISPLAY", server.Name()}, {variable, variable == "LD_PRELOAD" ? PreloadWith(gl.value) : gl.value}};
     if (gl.sanitizerSuppressions)
         environment.emplace("ASAN_OPTIONS", SanitizerOptionsWith(gl.sanitizerSuppressions));
     auto program = StartProgram(environment);
@@ -120,22 +126,25 @@ TEST_P(GlThatCannotDraw, IsSaidOnceWithTheReasonAndTheProgramRunsOn)
     EXPECT_EQ(DescribeStatus(*status), "exit 0");
     const std::string error = program->Stderr();
     EXPECT_TRUE(IsOneProgramLine(error));
-    const std::string said = "drawing is unavailable: ";
-    const auto at = error.find(said);
-    ASSERT_NE(at, std::string::npos) << error;
-    EXPECT_GT(error.size(), at + said.size() + 1) << "the line should say why: " << error;
+    EXPECT_TRUE(std::regex_match(error, std::regex(std::string("koch-snowflake: ") + gl.line + "\n")))
+        << "said: " << error << "expected: " << gl.line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Gls, GlThatCannotDraw,
     ::testing::Values(
         // Mesa then hands out only forward-compatible 3.2 contexts, without
         // the immediate mode the drawing uses.
-        UndrawableCase{"CoreProfileOnly", XServer::Glx::On, "MESA_GL_VERSION_OVERRIDE", "3.2FC"},
+        UndrawableCase{"CoreProfileOnly", XServer::Glx::On, "MESA_GL_VERSION_OVERRIDE", "3.2FC",
+            R"(drawing is unavailable: the GL failed the frame with GL_INVALID_OPERATION \(OpenGL 3\.2 [^\n]+\))"},
         // The GL sent over the X connection for the server to render, as
         // over ssh -X: Xvfb allows it but renders nothing, and the GL names
         // no version.
-        UndrawableCase{
-            "IndirectContext", XServer::Glx::Indirect, "LIBGL_ALWAYS_INDIRECT", "1", INDIRECT_GLX_SUPPRESSIONS}),
+        UndrawableCase{"IndirectContext", XServer::Glx::Indirect, "LIBGL_ALWAYS_INDIRECT", "1",
+            R"(drawing is unavailable: the GL names no version and draws nothing \(an indirect context, rendered by the X server\))",
+            INDIRECT_GLX_SUPPRESSIONS},
+        // One that fails twice over: what it says first is all it says.
+        UndrawableCase{"NamesNoVersionAndFailsTheFrame", XServer::Glx::On, "LD_PRELOAD", SPEECHLESS_GL_PATH,
+            R"(drawing is unavailable: the GL names no version and draws nothing \(a direct context\))"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- The X server dying as the program starts ------------------------------
