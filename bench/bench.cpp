@@ -168,18 +168,27 @@ std::vector<Desktop> MeasureUnderWindowManagers(int runs, const std::vector<std:
         Desktop d{kind, std::make_unique<XServer>(), nullptr, nullptr, {}, {}};
         d.windowManager = std::make_unique<WindowManager>(*d.server, kind);
         d.x = std::make_unique<XConnection>(d.server->Name());
-        MeasureFirstFrame(*d.x, d.server->Name(), argv);  // warms up
         desktops.push_back(std::move(d));
     }
+    // Under which window manager a run failed.
+    const auto firstFrame = [](Desktop& d, const std::vector<std::string>& subject) {
+        try {
+            return MeasureFirstFrame(*d.x, d.server->Name(), subject);
+        } catch (const std::exception& error) {
+            throw std::runtime_error(NameOf(d.kind) + ": " + error.what());
+        }
+    };
+    for (Desktop& d : desktops)
+        firstFrame(d, argv);  // warms up
     for (int run = 1; run <= runs; ++run) {
         std::fprintf(stderr, "under each window manager: run %d of %d\n", run, runs);
         for (Desktop& d : desktops) {
             const bool otherFirst = otherArgv && run % 2 == 0;
             if (otherFirst)
-                d.other.push_back(MeasureFirstFrame(*d.x, d.server->Name(), *otherArgv));
-            d.program.push_back(MeasureFirstFrame(*d.x, d.server->Name(), argv));
+                d.other.push_back(firstFrame(d, *otherArgv));
+            d.program.push_back(firstFrame(d, argv));
             if (otherArgv && !otherFirst)
-                d.other.push_back(MeasureFirstFrame(*d.x, d.server->Name(), *otherArgv));
+                d.other.push_back(firstFrame(d, *otherArgv));
         }
     }
     return desktops;
