@@ -88,6 +88,13 @@ bool ShowsYellowAt(XConnection& x, Window window, Pixel p)
     return image.pixels.size() == 1 && image.pixels[0] == yellow;
 }
 
+// Whether the window shows its first frame, at the marker of its client area
+// as it is now: a window manager can resize the window after it shows it.
+bool ShowsItsFirstFrame(XConnection& x, Window window)
+{
+    return ShowsYellowAt(x, window, Marker(x.ClientArea(window)));
+}
+
 // Starts the program, times its first frame, lets it idle, floods it with
 // paint requests one after another, then closes it.
 Figures Measure(XConnection& x, const std::string& display, const std::vector<std::string>& argv)
@@ -97,11 +104,11 @@ Figures Measure(XConnection& x, const std::string& display, const std::vector<st
     Process process(argv, {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
     Window window = noWindow;
     Await("the window", [&] { return (window = x.FindWindowOf(process.Pid())) != noWindow; });
+    Await(
+        "the first frame", [&] { return ShowsItsFirstFrame(x, window); }, 200us);
+    figures.firstFrameMs = Milliseconds(Clock::now() - start);
     figures.client = x.ClientArea(window);
     const Pixel marker = Marker(figures.client);
-    Await(
-        "the first frame", [&] { return ShowsYellowAt(x, window, marker); }, 200us);
-    figures.firstFrameMs = Milliseconds(Clock::now() - start);
 
     const long idleFrom = CpuTicks(process.Pid());
     std::this_thread::sleep_for(idling);
@@ -136,9 +143,8 @@ double MeasureFirstFrame(XConnection& x, const std::string& display, const std::
     Process process(argv, {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
     Window window = noWindow;
     Await("the window", [&] { return (window = x.FindWindowOf(process.Pid())) != noWindow; });
-    const Pixel marker = Marker(x.ClientArea(window));
     Await(
-        "the first frame", [&] { return ShowsYellowAt(x, window, marker); }, 200us);
+        "the first frame", [&] { return ShowsItsFirstFrame(x, window); }, 200us);
     const double ms = Milliseconds(Clock::now() - start);
     x.CloseThroughWindowManager(window);
     if (!process.Wait(10s))
@@ -203,9 +209,8 @@ void MeasureRemote(XConnection& x, const XServer& server, const std::vector<std:
     Process process(argv, {{"DISPLAY", link.Name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
     Window window = noWindow;
     Await("the window over the link", [&] { return (window = x.FindWindowOf(process.Pid())) != noWindow; });
-    const Pixel marker = Marker(x.ClientArea(window));
     Await(
-        "the first frame over the link", [&] { return ShowsYellowAt(x, window, marker); }, 200us);
+        "the first frame over the link", [&] { return ShowsItsFirstFrame(x, window); }, 200us);
     figures.remoteFirstFrameMs = Milliseconds(Clock::now() - start);
     figures.remoteRoundTrips = link.RoundTripsBeforeFirstImage();
     x.CloseThroughWindowManager(window);

@@ -30,10 +30,10 @@ headless_packages=(xvfb openbox fonts-dejavu-core libpng-dev)
 # Other window managers the window is tested under, and a session bus for
 # those that want one.
 window_manager_packages=(icewm xfwm4 xfconf jwm metacity fluxbox twm fvwm awesome dbus-daemon)
-# GoogleTest, the locales' sources (for localedef), valgrind, Google Benchmark, the analysers, and what checking the
+# GoogleTest, libxml2 (to read the Windows manifest), the locales' sources (for localedef), valgrind, Google Benchmark, the analysers, and what checking the
 # desktop entry, the AppStream metadata, the manual page and the Debian package takes (dpkg-shlibdeps, file,
 # lintian). clang, to build and test with a second compiler.
-test_packages=(googletest locales libgtest-dev valgrind libbenchmark-dev clang-tidy clang-format cppcheck shellcheck desktop-file-utils dpkg-dev
+test_packages=(googletest locales libgtest-dev libxml2-dev valgrind libbenchmark-dev clang-tidy clang-format cppcheck shellcheck desktop-file-utils dpkg-dev
     file appstream man-db lintian clang)
 
 # The program's version, as CMakeLists.txt names it.

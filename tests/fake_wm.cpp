@@ -16,10 +16,23 @@
 //   fake_wm late MILLISECONDS
 //       Answers _NET_REQUEST_FRAME_EXTENTS with no frame, that long after
 //       the request. It redirects nothing.
+//   fake_wm lie WIDTH HEIGHT
+//       Answers _NET_REQUEST_FRAME_EXTENTS with no frame, after sending the
+//       asking window a made-up ConfigureNotify that it is WIDTH x HEIGHT.
+//       It redirects nothing.
+//   fake_wm shadow MARGIN
+//       Speaks EWMH but tells no frame extents, as weston's X window
+//       manager: frames each window in a window MARGIN pixels larger on
+//       every side, where it would draw its shadow.
+//   fake_wm settling LEFT RIGHT TOP BOTTOM
+//       Lists _NET_FRAME_EXTENTS but not the request, and frames each
+//       window in a frame of that size: as awesome does, it first tells no
+//       frame; 30 ms later it sets a property of its own on the window, and
+//       100 ms later it tells the frame.
 //   fake_wm watch
 //       Only watches: claims nothing, redirects nothing.
 //
-// Every mode but tile prints, after "ready", one line for each frame
+// Every mode but tile, shadow and settling prints, after "ready", one line for each frame
 // request it sees ("request"), each answer it gives ("answer") and each
 // top-level window mapped ("map"), in the order they happen.
 
@@ -30,6 +43,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -45,16 +60,18 @@ int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
 // Prints how the program is run and fails.
 [[noreturn]] void Usage()
 {
-    std::fputs("usage: fake_wm silent property|message | extents L R T B | tile W H | late MS | watch\n", stderr);
+    std::fputs("usage: fake_wm silent property|message | extents L R T B | tile W H | late MS | lie W H | shadow M | "
+               "settling L R T B | watch\n",
+        stderr);
     std::exit(2);
 }
 
 // The argument as an unsigned 32-bit number, decimal or 0x-prefixed.
 unsigned long Number(const char* text) { return std::strtoul(text, nullptr, 0) & 0xffffffffUL; }
 
-// Puts up the EWMH check window and lists _NET_REQUEST_FRAME_EXTENTS among
-// what the window manager supports.
-void ClaimFrameExtents(Display* display)
+// Puts up the EWMH check window and lists those atoms, and the check,
+// as what the window manager supports.
+void ClaimEwmh(Display* display, const std::vector<const char*>& names)
 {
     const Window root = DefaultRootWindow(display);
     const Window check = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
@@ -68,10 +85,48 @@ void ClaimFrameExtents(Display* display)
     XChangeProperty(display, check, XInternAtom(display, "_NET_WM_NAME", False),
         XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace, reinterpret_cast<const unsigned char*>(name),
         sizeof name - 1);
-    const long supported[] = {static_cast<long>(XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False)),
-        static_cast<long>(XInternAtom(display, "_NET_FRAME_EXTENTS", False)), static_cast<long>(supportingCheck)};
+    std::vector<long> supported{static_cast<long>(supportingCheck)};
+    for (const char* listed : names)
+        supported.push_back(static_cast<long>(XInternAtom(display, listed, False)));
     XChangeProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
-        reinterpret_cast<const unsigned char*>(supported), 3);
+        reinterpret_cast<const unsigned char*>(supported.data()), static_cast<int>(supported.size()));
+}
+
+// The frame a window manager that reparents has put round a window: its
+// window, and how far it reaches beyond the client on each side.
+struct Frame {
+    Window window;
+    long left, right, top, bottom;
+};
+
+// Reparents the window into a frame of that size standing where the window
+// asked to (its north-west corner), and maps both.
+Frame Reparent(Display* display, Window client, const std::vector<long>& size)
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, client, &attributes);
+    const Frame frame{XCreateSimpleWindow(display, DefaultRootWindow(display), attributes.x, attributes.y,
+                          static_cast<unsigned>(attributes.width + size[0] + size[1]),
+                          static_cast<unsigned>(attributes.height + size[2] + size[3]), 0, 0, 0),
+        size[0], size[1], size[2], size[3]};
+    XReparentWindow(display, client, frame.window, static_cast<int>(frame.left), static_cast<int>(frame.top));
+    XMapWindow(display, client);
+    XMapWindow(display, frame.window);
+    return frame;
+}
+
+// Grants a framed window's resize, its frame following.
+void ResizeFramed(Display* display, const XConfigureRequestEvent& request, const Frame& frame)
+{
+    if (!(request.value_mask & (CWWidth | CWHeight)))
+        return;
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, request.window, &attributes);
+    const int width = request.value_mask & CWWidth ? request.width : attributes.width;
+    const int height = request.value_mask & CWHeight ? request.height : attributes.height;
+    XResizeWindow(display, request.window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XResizeWindow(display, frame.window, static_cast<unsigned>(width + frame.left + frame.right),
+        static_cast<unsigned>(height + frame.top + frame.bottom));
 }
 
 // Sends the window the one event a silent window manager lets slip.
@@ -89,6 +144,18 @@ void Nudge(Display* display, Window window, bool byProperty)
     event.xclient.message_type = XInternAtom(display, "_FAKE_WM_HELLO", False);
     event.xclient.format = 32;
     XSendEvent(display, window, False, NoEventMask, &event);
+}
+
+// Sends the window a ConfigureNotify, made up, that it is width x height.
+void LieAboutSize(Display* display, Window window, int width, int height)
+{
+    XEvent event{};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.event = window;
+    event.xconfigure.window = window;
+    event.xconfigure.width = width;
+    event.xconfigure.height = height;
+    XSendEvent(display, window, False, StructureNotifyMask, &event);
 }
 
 // Sets the window's _NET_FRAME_EXTENTS to the four numbers.
@@ -122,14 +189,21 @@ void Say(const char* what)
     std::fflush(stdout);
 }
 
-// Waits for the next event until the due time, if there is one; false if
-// it came first.
-bool NextEventBefore(Display* display, XEvent& event, std::optional<std::chrono::steady_clock::time_point> due)
+// Something to do later, at its time.
+struct Later {
+    std::chrono::steady_clock::time_point due;
+    std::function<void()> action;
+};
+
+// Waits for the next event until the first of the actions is due, if there
+// is one; false if it came first.
+bool NextEventBefore(Display* display, XEvent& event, const std::vector<Later>& later)
 {
     while (!XPending(display)) {
         int timeout = -1;
-        if (due) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+        if (!later.empty()) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(later.front().due - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return false;
             timeout = static_cast<int>(left.count());
@@ -139,6 +213,16 @@ bool NextEventBefore(Display* display, XEvent& event, std::optional<std::chrono:
     }
     XNextEvent(display, &event);
     return true;
+}
+
+// Adds the action, in order of time.
+void Schedule(std::vector<Later>& later, std::chrono::milliseconds after, std::function<void()> action)
+{
+    const auto due = std::chrono::steady_clock::now() + after;
+    auto at = later.begin();
+    while (at != later.end() && at->due <= due)
+        ++at;
+    later.insert(at, Later{due, std::move(action)});
 }
 
 }  // namespace
@@ -152,9 +236,13 @@ int main(int argc, char** argv)
     const bool extents = mode == "extents" && argc == 6;
     const bool tile = mode == "tile" && argc == 4;
     const bool late = mode == "late" && argc == 3;
+    const bool lie = mode == "lie" && argc == 4;
+    const bool shadow = mode == "shadow" && argc == 3;
+    const bool settling = mode == "settling" && argc == 6;
     const bool watch = mode == "watch" && argc == 2;
-    if (!silent && !extents && !tile && !late && !watch)
+    if (!silent && !extents && !tile && !late && !lie && !shadow && !settling && !watch)
         Usage();
+    const bool reparents = shadow || settling;
 
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
@@ -165,51 +253,59 @@ int main(int argc, char** argv)
     const Window root = DefaultRootWindow(display);
     const Atom requestExtents = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
     const bool byProperty = silent && std::strcmp(argv[2], "property") == 0;
-    std::vector<long> answer;
-    if (extents)
+    std::vector<long> answer, frameSize;
+    if (extents || settling)
         for (int i = 2; i < 6; ++i)
-            answer.push_back(static_cast<long>(Number(argv[i])));
-    const int width = tile ? std::atoi(argv[2]) : 0, height = tile ? std::atoi(argv[3]) : 0;
+            (extents ? answer : frameSize).push_back(static_cast<long>(Number(argv[i])));
+    if (shadow)
+        frameSize.assign(4, std::atol(argv[2]));
+    const int width = tile || lie ? std::atoi(argv[2]) : 0, height = tile || lie ? std::atoi(argv[3]) : 0;
     const auto delay = std::chrono::milliseconds(late ? std::atoi(argv[2]) : 0);
-    if (late)
+    if (late || lie)
         answer.assign(4, 0);
 
-    if (tile)
+    if (tile || reparents)
         XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
-    else {
-        if (!watch)
-            ClaimFrameExtents(display);
+    else
         XSelectInput(display, root, SubstructureNotifyMask);
-    }
+    if (shadow)
+        ClaimEwmh(display, {});
+    else if (settling)
+        ClaimEwmh(display, {"_NET_FRAME_EXTENTS"});
+    else if (!tile && !watch)
+        ClaimEwmh(display, {"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"});
     XSync(display, False);
     std::puts("ready");
     std::fflush(stdout);
 
     std::set<Window> tiled;
-    // The window whose late answer is due, and when.
-    Window asking = 0;
-    std::optional<std::chrono::steady_clock::time_point> due;
+    std::map<Window, Frame> framed;
+    std::vector<Later> later;
     for (;;) {
         XEvent event;
-        if (!NextEventBefore(display, event, due)) {
-            AnswerExtents(display, asking, answer);
-            Say("answer");
-            due.reset();
+        if (!NextEventBefore(display, event, later)) {
+            const auto action = later.front().action;
+            later.erase(later.begin());
+            action();
             XFlush(display);
             continue;
         }
         if (event.type == ClientMessage && event.xclient.message_type == requestExtents) {
             Say("request");
+            const Window asking = event.xclient.window;
             if (silent)
-                Nudge(display, event.xclient.window, byProperty);
-            else if (extents) {
-                AnswerExtents(display, event.xclient.window, answer);
+                Nudge(display, asking, byProperty);
+            else if (extents || lie) {
+                if (lie)
+                    LieAboutSize(display, asking, width, height);
+                AnswerExtents(display, asking, answer);
                 Say("answer");
-            } else if (late) {
-                asking = event.xclient.window;
-                due = std::chrono::steady_clock::now() + delay;
-            }
-        } else if (!tile && event.type == MapNotify && event.xmap.event == root)
+            } else if (late)
+                Schedule(later, delay, [&, asking] {
+                    AnswerExtents(display, asking, answer);
+                    Say("answer");
+                });
+        } else if (!tile && !reparents && event.type == MapNotify && event.xmap.event == root)
             Say("map");
         else if (tile && event.type == MapRequest) {
             XResizeWindow(display, event.xmaprequest.window, width, height);
@@ -217,8 +313,26 @@ int main(int argc, char** argv)
             tiled.insert(event.xmaprequest.window);
         } else if (tile && event.type == ConfigureRequest)
             Configure(display, event.xconfigurerequest, tiled);
-        else if (event.type == DestroyNotify)
+        else if (reparents && event.type == MapRequest && !framed.contains(event.xmaprequest.window)) {
+            const Window client = event.xmaprequest.window;
+            if (settling)
+                AnswerExtents(display, client, {0, 0, 0, 0});
+            framed.emplace(client, Reparent(display, client, frameSize));
+            if (settling) {
+                Schedule(later, std::chrono::milliseconds(30), [&, client] { Nudge(display, client, true); });
+                Schedule(
+                    later, std::chrono::milliseconds(100), [&, client] { AnswerExtents(display, client, frameSize); });
+            }
+        } else if (reparents && event.type == ConfigureRequest) {
+            const auto frame = framed.find(event.xconfigurerequest.window);
+            if (frame == framed.end())
+                Configure(display, event.xconfigurerequest, tiled);
+            else
+                ResizeFramed(display, event.xconfigurerequest, frame->second);
+        } else if (event.type == DestroyNotify) {
             tiled.erase(event.xdestroywindow.window);
+            framed.erase(event.xdestroywindow.window);
+        }
         XFlush(display);
     }
 }

@@ -18,11 +18,23 @@ void HostileClient::DestroyWindow(Window window)
     XSync(display_, False);
 }
 
-void HostileClient::SetSupportingWmCheck(Window value)
+void HostileClient::SetSupportingWmCheck(Window value) { SetSupportingWmCheckOf(DefaultRootWindow(display_), value); }
+
+void HostileClient::SetSupportingWmCheckOf(Window window, Window value)
 {
     const auto id = static_cast<long>(value);
-    XChangeProperty(display_, DefaultRootWindow(display_), Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32,
-        PropModeReplace, reinterpret_cast<const unsigned char*>(&id), 1);
+    XChangeProperty(display_, window, Intern("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(&id), 1);
+    XSync(display_, False);
+}
+
+void HostileClient::SetSupported(const std::vector<const char*>& names)
+{
+    std::vector<long> atoms;
+    for (const char* name : names)
+        atoms.push_back(static_cast<long>(Intern(name)));
+    XChangeProperty(display_, DefaultRootWindow(display_), Intern("_NET_SUPPORTED"), XA_ATOM, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
     XSync(display_, False);
 }
 

@@ -25,6 +25,10 @@ public:
     // The root's _NET_SUPPORTING_WM_CHECK: set to that window id, and read
     // back as its type, format and items (nullopt when it is not there).
     void SetSupportingWmCheck(Window value);
+    // A window's _NET_SUPPORTING_WM_CHECK, set to that window id.
+    void SetSupportingWmCheckOf(Window window, Window value);
+    // The root's _NET_SUPPORTED: the atoms of those names.
+    void SetSupported(const std::vector<const char*>& names);
     std::optional<std::vector<unsigned long>> SupportingWmCheck();
 
     // The owner of a selection (as WM_S0), or noWindow.

@@ -39,7 +39,7 @@ void ExpectOpensAsOnABareServer(const XServer& server)
     EXPECT_EQ(program->Stderr(), "");
 }
 
-enum class StaleCheck { OpenboxExited, OpenboxKilled, GoneWindow, Zero, WindowWithoutTheCheck };
+enum class StaleCheck { OpenboxExited, OpenboxKilled, GoneWindow, Zero, WindowWithoutTheCheck, WindowNamingAnother };
 
 struct StaleCheckCase {
     const char* name;
@@ -78,6 +78,17 @@ TEST_P(StaleWindowManagerCheck, OpensAsOnABareServerAndLeavesTheRootAlone)
         kept = hostile.CreateWindow();
         hostile.SetSupportingWmCheck(kept);
         break;
+    case StaleCheck::WindowNamingAnother: {
+        // One that names a window that exists, not itself, beside a root
+        // that lists the frame request: no window manager's check.
+        kept = hostile.CreateWindow();
+        const Window other = hostile.CreateWindow();
+        hostile.SetSupportingWmCheckOf(kept, other);
+        hostile.SetSupportingWmCheckOf(other, other);
+        hostile.SetSupportingWmCheck(kept);
+        hostile.SetSupported({"_NET_SUPPORTING_WM_CHECK", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"});
+        break;
+    }
     }
     ASSERT_TRUE(Eventually([&] { return hostile.SelectionOwner("WM_S0") == noWindow; }, 10s))
         << "a window manager still runs";
@@ -97,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Checks, StaleWindowManagerCheck,
         StaleCheckCase{"LeftByOpenboxKilled", StaleCheck::OpenboxKilled},
         StaleCheckCase{"NamingAGoneWindow", StaleCheck::GoneWindow},
         StaleCheckCase{"NamingWindowZero", StaleCheck::Zero},
-        StaleCheckCase{"NamingAWindowWithoutTheCheck", StaleCheck::WindowWithoutTheCheck}),
+        StaleCheckCase{"NamingAWindowWithoutTheCheck", StaleCheck::WindowWithoutTheCheck},
+        StaleCheckCase{"NamingAWindowThatNamesAnother", StaleCheck::WindowNamingAnother}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The CPU the process uses over a second, counted from now.
@@ -231,6 +243,59 @@ INSTANTIATE_TEST_SUITE_P(Extents, NonsenseFrameExtents,
         ExtentsCase{"AllNearIntMax", "0x7fffffff", "0x7fffffff", "0x7fffffff", "0x7fffffff"},
         ExtentsCase{"TopAtTheLargestCardinal", "0", "0", "0xffffffff", "0"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// --- A made-up size while the program waits for its frame -----------------
+
+TEST(MadeUpSizeAtStartUp, IsNotTakenAsTheWindowsSize)
+{
+    // Anyone can send the window a ConfigureNotify; one sent as the window
+    // manager is asked for the frame, and queued while the program waits
+    // for it, tells nothing of the window's size.
+    XServer server;
+    auto wm = StartFakeWindowManager(server, {"lie", "300", "200"});
+    ASSERT_NO_FATAL_FAILURE(ExpectOpensAsOnABareServer(server));
+    EXPECT_EQ(wm->Stdout(), "ready\nrequest\nanswer\nmap\n") << "what the root saw, in order";
+}
+
+// --- Frames that are not what they seem -----------------------------------
+
+// Starts the program under the fake window manager and waits for its first
+// frame; the client area then.
+void ExpectClientAreaUnder(const XServer& server, int width, int height)
+{
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
+    Image frame;
+    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    ASSERT_NE(x.TopLevelOf(window), window) << "the fake window manager did not frame the window";
+    const Rect client = x.ClientArea(window);
+    EXPECT_EQ(client.width, width) << "the client area is " << client;
+    EXPECT_EQ(client.height, height) << "the client area is " << client;
+    EXPECT_EQ((Rect{0, 0, frame.width, frame.height}), (Rect{0, 0, client.width, client.height}))
+        << "the first frame's size";
+    EXPECT_TRUE(ShowsTheConstruction(frame));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+TEST(FrameWindowWithAShadow, IsNotTakenForTheFrame)
+{
+    // weston's window manager speaks EWMH, tells no extents and draws its
+    // shadow in its frame window: the window keeps its designed size.
+    XServer server;
+    auto wm = StartFakeWindowManager(server, {"shadow", "32"});
+    ExpectClientAreaUnder(server, designedClientArea.width, designedClientArea.height);
+}
+
+TEST(FrameToldAfterNoFrame, IsTheFrameTheWindowFits)
+{
+    // As awesome: no frame told as the window is taken on, something else
+    // meanwhile, then the frame. The window is sized to the frame told last.
+    XServer server;
+    auto wm = StartFakeWindowManager(server, {"settling", "4", "6", "20", "8"});
+    ExpectClientAreaUnder(server, designedClientArea.width - 10, designedClientArea.height - 28);
+}
 
 // --- The size changed before the first paint ------------------------------
 

@@ -60,21 +60,37 @@ protected:
         }
     }
 
-    // What the user sees as the window, frame included, in root
-    // coordinates: the client area grown by _NET_FRAME_EXTENTS where the
-    // window manager sets them (its frame window may reach further, with
-    // borders that are not drawn), else the frame window itself.
-    Rect OuterFrame()
-    {
-        const Rect client = x->ClientArea(window);
-        const auto extents = x->FrameExtents(window);
-        if (!GetParam().setsFrameExtents || !extents)
-            return x->OuterArea(x->TopLevelOf(window));
-        const auto [left, right, top, bottom] = *extents;
-        return {client.x - int(left), client.y - int(top), client.width + int(left + right),
-            client.height + int(top + bottom)};
-    }
 };
+
+// What the user sees as the window, frame included, in root coordinates:
+// the client area grown by _NET_FRAME_EXTENTS where the window manager sets
+// them (its frame window may reach further, with borders that are not
+// drawn), else the frame window itself.
+Rect OuterFrame(XConnection& x, Window window, bool setsFrameExtents)
+{
+    const Rect client = x.ClientArea(window);
+    const auto extents = x.FrameExtents(window);
+    if (!setsFrameExtents || !extents)
+        return x.OuterArea(x.TopLevelOf(window));
+    const auto [left, right, top, bottom] = *extents;
+    return {client.x - int(left), client.y - int(top), client.width + int(left + right),
+        client.height + int(top + bottom)};
+}
+
+// Waits for the window's frame to stand at its designed place, the window
+// manager may still be placing it; the frame then.
+Rect PlacedFrame(XConnection& x, Window window, bool setsFrameExtents)
+{
+    Rect outer{};
+    EXPECT_TRUE(Eventually(
+        [&] {
+            outer = OuterFrame(x, window, setsFrameExtents);
+            return outer.x == 425 && outer.y == 140;
+        },
+        2s))
+        << "the frame's top-left is at (" << outer.x << ", " << outer.y << "), not (425, 140); the frame is " << outer;
+    return outer;
+}
 
 // Whether the outer rectangle holds the inner one whole.
 bool Contains(const Rect& outer, const Rect& inner)
@@ -96,14 +112,7 @@ TEST_P(UnderWindowManager, HasItsCaptionAndItsFrameStandsWhereItWasDesigned)
 
     // The window manager may still be placing the frame when the first
     // picture shows.
-    Rect outer{};
-    EXPECT_TRUE(Eventually(
-        [&] {
-            outer = OuterFrame();
-            return outer.x == 425 && outer.y == 140;
-        },
-        2s))
-        << "the frame's top-left is at (" << outer.x << ", " << outer.y << "), not (425, 140); the frame is " << outer;
+    const Rect outer = PlacedFrame(*x, window, GetParam().setsFrameExtents);
     EXPECT_TRUE(Contains(x->OuterArea(frame), outer))
         << "_NET_FRAME_EXTENTS tell a frame of " << outer << " beyond the frame window's " << x->OuterArea(frame);
 
@@ -124,6 +133,41 @@ TEST_P(UnderWindowManager, FirstFrameShowsTheConstruction)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, UnderWindowManager, ::testing::ValuesIn(windowManagers),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The program on a server without GLX, under each window manager: it says
+// why it cannot draw, and its window is framed as with GLX.
+class WithoutGlxUnderWindowManager : public ::testing::TestWithParam<WindowManagerCase>, protected ProgramOnAServer {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<XServer>(XServer::Glx::Off);
+        windowManager = std::make_unique<WindowManager>(*server, GetParam().kind);
+        x = std::make_unique<XConnection>(server->Name());
+        program = StartProgram({{"DISPLAY", server->Name()}});
+        ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 10s), noWindow)
+            << "the program showed no window; stderr: " << program->Stderr();
+    }
+};
+
+TEST_P(WithoutGlxUnderWindowManager, ItsFrameStandsWhereItWasDesigned)
+{
+    ASSERT_TRUE(Eventually([&] { return x->TopLevelOf(window) != window; }, 10s))
+        << GetParam().name << " did not frame the window";
+    const Rect outer = PlacedFrame(*x, window, GetParam().setsFrameExtents);
+    EXPECT_EQ(outer.width, 555) << "the frame is " << outer;
+    EXPECT_EQ(outer.height, 555) << "the frame is " << outer;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            return program->Stderr() ==
+                "koch-snowflake: drawing is unavailable: no OpenGL context for the window: the X server has no GLX "
+                "extension\n";
+        },
+        10s))
+        << program->Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WithoutGlxUnderWindowManager, ::testing::ValuesIn(windowManagers),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

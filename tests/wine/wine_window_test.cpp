@@ -12,6 +12,9 @@
 #include "program_window.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -521,8 +524,9 @@ TEST_F(WineWindowWithoutGl, OpensInTheFormsColourAndSaysWhyOnce)
     EXPECT_TRUE(ShowsTheFormsColour());
     EXPECT_EQ(Fact(facts, "boxes"), "1");
     const std::string text = Fact(facts, "box");
-    EXPECT_NE(text.find("OpenGL"), std::string::npos) << text;
-    EXPECT_NE(text.find("pixel format"), std::string::npos) << "the reason is not named: " << text;
+    // Wine without GLX offers no pixel format at all.
+    EXPECT_EQ(text, "drawing is unavailable: no OpenGL context for the window: the system offers no pixel format for "
+                    "windows");
     // The same line on stderr, once, after the program's name.
     const std::string line = "koch-snowflake: " + text + "\n";
     EXPECT_TRUE(Eventually([&] { return program->Stderr() == line; }, 10s)) << program->Stderr();
@@ -608,18 +612,73 @@ TEST_F(WineExecutable, HasTheProjectsVersion)
     EXPECT_EQ(Fact(facts, "version.LegalCopyright"), copyright);
 }
 
+// The manifest read as Windows reads it: XML, each element in its
+// namespace.
+class ManifestXml {
+public:
+    explicit ManifestXml(const std::string& text)
+        : document_(xmlReadMemory(text.data(), static_cast<int>(text.size()), "manifest.xml", nullptr, XML_PARSE_NONET))
+    {
+        if (!document_)
+            return;
+        context_ = xmlXPathNewContext(document_);
+        for (const auto& [prefix, uri] : namespaces)
+            xmlXPathRegisterNs(context_, reinterpret_cast<const xmlChar*>(prefix), reinterpret_cast<const xmlChar*>(uri));
+    }
+    ~ManifestXml()
+    {
+        if (context_)
+            xmlXPathFreeContext(context_);
+        if (document_)
+            xmlFreeDoc(document_);
+    }
+    ManifestXml(const ManifestXml&) = delete;
+    ManifestXml& operator=(const ManifestXml&) = delete;
+
+    bool Parsed() const { return document_ != nullptr; }
+
+    // The XPath expression's value as a string; "" where it finds nothing.
+    std::string Text(const std::string& path) const
+    {
+        xmlXPathObjectPtr value = xmlXPathEvalExpression(
+            reinterpret_cast<const xmlChar*>(("normalize-space(" + path + ")").c_str()), context_);
+        std::string text;
+        if (value && value->type == XPATH_STRING && value->stringval)
+            text = reinterpret_cast<const char*>(value->stringval);
+        xmlXPathFreeObject(value);
+        return text;
+    }
+
+private:
+    static constexpr std::pair<const char*, const char*> namespaces[] = {{"v1", "urn:schemas-microsoft-com:asm.v1"},
+        {"v3", "urn:schemas-microsoft-com:asm.v3"}, {"compatibility", "urn:schemas-microsoft-com:compatibility.v1"},
+        {"ws2005", "http://schemas.microsoft.com/SMI/2005/WindowsSettings"},
+        {"ws2016", "http://schemas.microsoft.com/SMI/2016/WindowsSettings"}};
+    xmlDocPtr document_;
+    xmlXPathContextPtr context_ = nullptr;
+};
+
 TEST_F(WineExecutable, ManifestAsksForNoElevationAndDeclaresTheSystemsDpi)
 {
-    const std::string manifest = Manifest();
-    const auto has = [&](const char* pattern) { return std::regex_search(manifest, std::regex(pattern)); };
-    EXPECT_TRUE(has(R"(<requestedExecutionLevel\s[^>]*level="asInvoker")")) << manifest;
-    EXPECT_TRUE(has(R"(<dpiAware\s[^>]*>\s*true\s*</dpiAware>)")) << manifest;
-    EXPECT_TRUE(has(R"(<dpiAwareness\s[^>]*>\s*system\s*</dpiAwareness>)")) << manifest;
+    const ManifestXml manifest{Manifest()};
+    ASSERT_TRUE(manifest.Parsed()) << "not XML: " << Manifest();
+    EXPECT_EQ(manifest.Text("/v1:assembly/v3:trustInfo/v3:security/v3:requestedPrivileges/"
+                            "v3:requestedExecutionLevel/@level"),
+        "asInvoker")
+        << Manifest();
+    const std::string settings = "/v1:assembly/v3:application/v3:windowsSettings/";
+    EXPECT_EQ(manifest.Text(settings + "ws2005:dpiAware"), "true") << Manifest();
+    EXPECT_EQ(manifest.Text(settings + "ws2016:dpiAwareness"), "system") << Manifest();
     // Windows 7, 8, 8.1, and 10 and 11.
     for (const char* os : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
-             "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
-        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"{").append(os).append("}\"/>")), std::string::npos)
-            << os;
+             "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"}) {
+        const std::string id = std::string("{") + os + "}";
+        EXPECT_EQ(manifest.Text("/v1:assembly/compatibility:compatibility/compatibility:application/"
+                                "compatibility:supportedOS[@Id='" +
+                      id + "']/@Id"),
+            id)
+            << Manifest();
+    }
 }
 
 }  // namespace
