@@ -73,19 +73,30 @@ void Await(const char* what, Condition condition, std::chrono::microseconds paus
         throw std::runtime_error(std::string("timed out waiting for ") + what);
 }
 
-// A pixel that is yellow once the first frame is up, in either window: for
-// the program, a piece of the triangle's bottom edge that no level removes;
-// the floor is yellow all over.
-Pixel Marker(const Rect& client)
+// The pixels that are yellow once the first frame is up, in either window:
+// for the program, a piece of the triangle's bottom edge that no level
+// removes (where the edge lies between two rows, the rasteriser lights one
+// of them); the floor is yellow all over. As a rectangle in the client area.
+Rect Marker(const Rect& client)
 {
-    return PixelAt(client.height, {client.width, client.height}, lastingBottomX, lastingBottomY);
+    const auto pixels = PixelsAt(client.height, {client.width, client.height}, lastingBottomX, lastingBottomY);
+    Rect marker{pixels.front().x, pixels.front().y, 1, 1};
+    for (const Pixel& p : pixels) {
+        marker.x = std::min(marker.x, p.x);
+        marker.y = std::min(marker.y, p.y);
+    }
+    for (const Pixel& p : pixels) {
+        marker.width = std::max(marker.width, p.x - marker.x + 1);
+        marker.height = std::max(marker.height, p.y - marker.y + 1);
+    }
+    return marker;
 }
 
-// Whether the window shows yellow at that pixel.
-bool ShowsYellowAt(XConnection& x, Window window, Pixel p)
+// Whether the window shows yellow in that rectangle.
+bool ShowsYellowAt(XConnection& x, Window window, const Rect& marker)
 {
-    const Image image = x.Capture(window, {p.x, p.y, 1, 1});
-    return image.pixels.size() == 1 && image.pixels[0] == yellow;
+    const Image image = x.Capture(window, marker);
+    return std::count(image.pixels.begin(), image.pixels.end(), yellow) > 0;
 }
 
 // Whether the window shows its first frame, at the marker of its client area
@@ -108,7 +119,7 @@ Figures Measure(XConnection& x, const std::string& display, const std::vector<st
         "the first frame", [&] { return ShowsItsFirstFrame(x, window); }, 200us);
     figures.firstFrameMs = Milliseconds(Clock::now() - start);
     figures.client = x.ClientArea(window);
-    const Pixel marker = Marker(figures.client);
+    const Rect marker = Marker(figures.client);
 
     const long idleFrom = CpuTicks(process.Pid());
     std::this_thread::sleep_for(idling);
@@ -119,7 +130,7 @@ Figures Measure(XConnection& x, const std::string& display, const std::vector<st
     const long cpuFrom = CpuTicks(process.Pid());
     const auto wallFrom = Clock::now();
     for (int i = 0; i < paintsPerFlood; ++i) {
-        x.Scribble(window, {marker.x, marker.y, 1, 1});
+        x.Scribble(window, marker);
         x.RequestRepaint(window);
         Await(
             "a repaint", [&] { return ShowsYellowAt(x, window, marker); }, 200us);

@@ -27,8 +27,8 @@
 //   fake_wm settling LEFT RIGHT TOP BOTTOM
 //       Lists _NET_FRAME_EXTENTS but not the request, and frames each
 //       window in a frame of that size: as awesome does, it first tells no
-//       frame; 30 ms later it sets a property of its own on the window, and
-//       100 ms later it tells the frame.
+//       frame; then it sets a property of its own on the window every 10 ms,
+//       six times, and 100 ms after the map it tells the frame.
 //   fake_wm watch
 //       Only watches: claims nothing, redirects nothing.
 //
@@ -319,7 +319,8 @@ int main(int argc, char** argv)
                 AnswerExtents(display, client, {0, 0, 0, 0});
             framed.emplace(client, Reparent(display, client, frameSize));
             if (settling) {
-                Schedule(later, std::chrono::milliseconds(30), [&, client] { Nudge(display, client, true); });
+                for (int nudge = 1; nudge <= 6; ++nudge)
+                    Schedule(later, std::chrono::milliseconds(10 * nudge), [&, client] { Nudge(display, client, true); });
                 Schedule(
                     later, std::chrono::milliseconds(100), [&, client] { AnswerExtents(display, client, frameSize); });
             }
