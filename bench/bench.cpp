@@ -157,7 +157,9 @@ double MeasureFirstFrame(XConnection& x, const std::string& display, const std::
     Await(
         "the first frame", [&] { return ShowsItsFirstFrame(x, window); }, 200us);
     const double ms = Milliseconds(Clock::now() - start);
-    x.CloseThroughWindowManager(window);
+    // Not every window manager takes _NET_CLOSE_WINDOW: what its close
+    // button sends.
+    x.SendDeleteWindow(window);
     if (!process.Wait(10s))
         throw std::runtime_error(argv[0] + " did not end when its window was closed");
     return ms;
@@ -473,6 +475,9 @@ try {
     std::printf("| %-10s | %13s | %10s |", "", "program", "/ openbox");
     if (options.against)
         std::printf(" %13s | %13s |", "other build", "program/other");
+    std::printf("\n|------------|---------------|------------|");
+    if (options.against)
+        std::printf("---------------|---------------|");
     std::printf("\n");
     const double openbox = Median(desktops.front().program);
     double worst = 0;
