@@ -154,9 +154,16 @@ TEST_P(WithoutGlxUnderWindowManager, ItsFrameStandsWhereItWasDesigned)
 {
     ASSERT_TRUE(Eventually([&] { return x->TopLevelOf(window) != window; }, 10s))
         << GetParam().name << " did not frame the window";
-    const Rect outer = PlacedFrame(*x, window, GetParam().setsFrameExtents);
-    EXPECT_EQ(outer.width, 555) << "the frame is " << outer;
-    EXPECT_EQ(outer.height, 555) << "the frame is " << outer;
+    // With no picture to wait for, the frame is waited for whole: the
+    // program sizes the client to fit once the window manager has framed it.
+    Rect outer{};
+    EXPECT_TRUE(Eventually(
+        [&] {
+            outer = OuterFrame(*x, window, GetParam().setsFrameExtents);
+            return outer == Rect{425, 140, 555, 555};
+        },
+        5s))
+        << "the frame is " << outer;
     EXPECT_TRUE(Eventually(
         [&] {
             return program->Stderr() ==
