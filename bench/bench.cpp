@@ -177,8 +177,8 @@ struct Desktop {
 
 // Times the first frame under each window manager, the desktops taken in
 // turn within each run, the other build beside the program where given.
-std::vector<Desktop> MeasureUnderWindowManagers(int runs, const std::vector<std::string>& argv,
-    const std::optional<std::vector<std::string>>& otherArgv)
+std::vector<Desktop> MeasureUnderWindowManagers(
+    int runs, const std::vector<std::string>& argv, const std::optional<std::vector<std::string>>& otherArgv)
 {
     using Kind = WindowManager::Kind;
     std::vector<Desktop> desktops;

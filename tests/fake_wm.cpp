@@ -43,10 +43,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
-#include <map>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -122,8 +122,8 @@ void ResizeFramed(Display* display, const XConfigureRequestEvent& request, const
         return;
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, request.window, &attributes);
-    const int width = request.value_mask & CWWidth ? request.width : attributes.width;
-    const int height = request.value_mask & CWHeight ? request.height : attributes.height;
+    const int width = (request.value_mask & CWWidth) != 0 ? request.width : attributes.width;
+    const int height = (request.value_mask & CWHeight) != 0 ? request.height : attributes.height;
     XResizeWindow(display, request.window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XResizeWindow(display, frame.window, static_cast<unsigned>(width + frame.left + frame.right),
         static_cast<unsigned>(height + frame.top + frame.bottom));
@@ -320,7 +320,8 @@ int main(int argc, char** argv)
             framed.emplace(client, Reparent(display, client, frameSize));
             if (settling) {
                 for (int nudge = 1; nudge <= 6; ++nudge)
-                    Schedule(later, std::chrono::milliseconds(10 * nudge), [&, client] { Nudge(display, client, true); });
+                    Schedule(
+                        later, std::chrono::milliseconds(10 * nudge), [&, client] { Nudge(display, client, true); });
                 Schedule(
                     later, std::chrono::milliseconds(100), [&, client] { AnswerExtents(display, client, frameSize); });
             }

@@ -31,6 +31,7 @@ void HostileClient::SetSupportingWmCheckOf(Window window, Window value)
 void HostileClient::SetSupported(const std::vector<const char*>& names)
 {
     std::vector<long> atoms;
+    atoms.reserve(names.size());
     for (const char* name : names)
         atoms.push_back(static_cast<long>(Intern(name)));
     XChangeProperty(display_, DefaultRootWindow(display_), Intern("_NET_SUPPORTED"), XA_ATOM, 32, PropModeReplace,

@@ -59,7 +59,6 @@ protected:
             EXPECT_EQ(program->Stderr(), "");
         }
     }
-
 };
 
 // What the user sees as the window, frame included, in root coordinates:
@@ -73,8 +72,8 @@ Rect OuterFrame(XConnection& x, Window window, bool setsFrameExtents)
     if (!setsFrameExtents || !extents)
         return x.OuterArea(x.TopLevelOf(window));
     const auto [left, right, top, bottom] = *extents;
-    return {client.x - int(left), client.y - int(top), client.width + int(left + right),
-        client.height + int(top + bottom)};
+    return {
+        client.x - int(left), client.y - int(top), client.width + int(left + right), client.height + int(top + bottom)};
 }
 
 // Waits for the window's frame to stand at its designed place, the window

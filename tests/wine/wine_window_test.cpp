@@ -525,8 +525,9 @@ TEST_F(WineWindowWithoutGl, OpensInTheFormsColourAndSaysWhyOnce)
     EXPECT_EQ(Fact(facts, "boxes"), "1");
     const std::string text = Fact(facts, "box");
     // Wine without GLX offers no pixel format at all.
-    EXPECT_EQ(text, "drawing is unavailable: no OpenGL context for the window: the system offers no pixel format for "
-                    "windows");
+    EXPECT_EQ(text,
+        "drawing is unavailable: no OpenGL context for the window: the system offers no pixel format for "
+        "windows");
     // The same line on stderr, once, after the program's name.
     const std::string line = "koch-snowflake: " + text + "\n";
     EXPECT_TRUE(Eventually([&] { return program->Stderr() == line; }, 10s)) << program->Stderr();
@@ -623,7 +624,8 @@ public:
             return;
         context_ = xmlXPathNewContext(document_);
         for (const auto& [prefix, uri] : namespaces)
-            xmlXPathRegisterNs(context_, reinterpret_cast<const xmlChar*>(prefix), reinterpret_cast<const xmlChar*>(uri));
+            xmlXPathRegisterNs(
+                context_, reinterpret_cast<const xmlChar*>(prefix), reinterpret_cast<const xmlChar*>(uri));
     }
     ~ManifestXml()
     {

@@ -133,15 +133,15 @@ std::optional<FrameExtents> AnswerToFrameRequest(Window window, const FrameReque
 {
     // One look at what has come: a window manager that never answers, or
     // answers late, costs nothing here.
-    const WindowNews news = WaitForNews(
-        window, request.serial, std::chrono::steady_clock::now(), [](const WindowNews& n) { return n.extentsChanges > 0; });
+    const WindowNews news = WaitForNews(window, request.serial, std::chrono::steady_clock::now(),
+        [](const WindowNews& n) { return n.extentsChanges > 0; });
     if (news.extentsChanges == 0)
         return std::nullopt;
     return ToldExtents(window, width, height);
 }
 
-MappedFrame WaitForFrame(
-    Window window, unsigned long sinceRequest, const WindowManagerTraits& manager, bool frameKnown, int width, int height)
+MappedFrame WaitForFrame(Window window, unsigned long sinceRequest, const WindowManagerTraits& manager, bool frameKnown,
+    int width, int height)
 {
     // A window manager shows the window once it has framed it: reparented
     // it into its frame, and set its _NET_FRAME_EXTENTS, where it sets them,
@@ -161,8 +161,8 @@ MappedFrame WaitForFrame(
         // of its title bar a moment later.
         if (mapped.frame == FrameExtents{} && news.reparented) {
             const int seen = news.extentsChanges;
-            news =
-                WaitForNews(window, sinceRequest, deadline, [&](const WindowNews& n) { return n.extentsChanges > seen; });
+            news = WaitForNews(
+                window, sinceRequest, deadline, [&](const WindowNews& n) { return n.extentsChanges > seen; });
             if (news.extentsChanges > seen)
                 mapped.frame = ToldExtents(window, width, height);
         }
