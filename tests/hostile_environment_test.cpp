@@ -17,7 +17,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -87,8 +86,8 @@ struct UndrawableCase {
     XServer::Glx glx;
     const char* variable;
     const char* value;
-    // The line it says, after the program's name, as a regular expression
-    // for the whole line: the GL's version, where it names one, is Mesa's.
+    // The line it says, after the program's name, whole; a "*" in it stands
+    // for the GL's version, where it names one: Mesa's own.
     const char* line;
     // What a sanitized program is not to report of Mesa itself, if anything.
     const char* sanitizerSuppressions = nullptr;
@@ -99,6 +98,20 @@ std::string SanitizerOptionsWith(const char* suppressions)
 {
     const char* options = std::getenv("ASAN_OPTIONS");
     return (options && *options ? std::string(options) + ":" : std::string()) + "suppressions=" + suppressions;
+}
+
+// Whether the text is the line, any text of one line standing for its "*".
+bool IsTheLine(const std::string& text, const std::string& line)
+{
+    const auto star = line.find('*');
+    if (star == std::string::npos)
+        return text == line;
+    const std::string before = line.substr(0, star), after = line.substr(star + 1);
+    if (text.size() < before.size() + after.size() || text.compare(0, before.size(), before) != 0 ||
+        text.compare(text.size() - after.size(), after.size(), after) != 0)
+        return false;
+    const std::string middle = text.substr(before.size(), text.size() - before.size() - after.size());
+    return !middle.empty() && middle.find('\n') == std::string::npos;
 }
 
 class GlThatCannotDraw : public ::testing::TestWithParam<UndrawableCase> {};
@@ -126,7 +139,7 @@ TEST_P(GlThatCannotDraw, IsSaidOnceWithTheReasonAndTheProgramRunsOn)
     EXPECT_EQ(DescribeStatus(*status), "exit 0");
     const std::string error = program->Stderr();
     EXPECT_TRUE(IsOneProgramLine(error));
-    EXPECT_TRUE(std::regex_match(error, std::regex(std::string("koch-snowflake: ") + gl.line + "\n")))
+    EXPECT_TRUE(IsTheLine(error, std::string("koch-snowflake: ") + gl.line + "\n"))
         << "said: " << error << "expected: " << gl.line;
 }
 
@@ -135,16 +148,17 @@ INSTANTIATE_TEST_SUITE_P(Gls, GlThatCannotDraw,
         // Mesa then hands out only forward-compatible 3.2 contexts, without
         // the immediate mode the drawing uses.
         UndrawableCase{"CoreProfileOnly", XServer::Glx::On, "MESA_GL_VERSION_OVERRIDE", "3.2FC",
-            R"(drawing is unavailable: the GL failed the frame with GL_INVALID_OPERATION \(OpenGL 3\.2 [^\n]+\))"},
+            "drawing is unavailable: the GL failed the frame with GL_INVALID_OPERATION (OpenGL 3.2 *)"},
         // The GL sent over the X connection for the server to render, as
         // over ssh -X: Xvfb allows it but renders nothing, and the GL names
         // no version.
         UndrawableCase{"IndirectContext", XServer::Glx::Indirect, "LIBGL_ALWAYS_INDIRECT", "1",
-            R"(drawing is unavailable: the GL names no version and draws nothing \(an indirect context, rendered by the X server\))",
+            "drawing is unavailable: the GL names no version and draws nothing (an indirect context, rendered by the X "
+            "server)",
             INDIRECT_GLX_SUPPRESSIONS},
         // One that fails twice over: what it says first is all it says.
         UndrawableCase{"NamesNoVersionAndFailsTheFrame", XServer::Glx::On, "LD_PRELOAD", SPEECHLESS_GL_PATH,
-            R"(drawing is unavailable: the GL names no version and draws nothing \(a direct context\))"}),
+            "drawing is unavailable: the GL names no version and draws nothing (a direct context)"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- The X server dying as the program starts ------------------------------
