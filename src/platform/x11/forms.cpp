@@ -56,7 +56,7 @@ void HandleMessage(const XClientMessageEvent& message, Window window, Requests& 
 // a window that still exists.
 void Handle(const XEvent& event, NativeWindow& window, Requests& requests)
 {
-    if (event.xany.window != window.x)
+    if (event.xany.window != window.id)
         return;
     switch (event.type) {
     case Expose:
@@ -64,16 +64,15 @@ void Handle(const XEvent& event, NativeWindow& window, Requests& requests)
         break;
     case ConfigureNotify:
         if (!event.xconfigure.send_event) {
-            window.currentWidth = event.xconfigure.width;
-            window.currentHeight = event.xconfigure.height;
+            window.told = {event.xconfigure.width, event.xconfigure.height};
         }
         break;
     case DestroyNotify:
-        if (!event.xdestroywindow.send_event && event.xdestroywindow.window == window.x)
+        if (!event.xdestroywindow.send_event && event.xdestroywindow.window == window.id)
             Fatal("the window was destroyed by another X client");
         break;
     case ClientMessage:
-        HandleMessage(event.xclient, window.x, requests);
+        HandleMessage(event.xclient, window.id, requests);
         break;
     default:
         break;
@@ -84,9 +83,9 @@ void Handle(const XEvent& event, NativeWindow& window, Requests& requests)
 bool Paintable(NativeWindow& window)
 {
     RenderingContext& rc = window.rc;
-    const bool fits = rc.maxWidth <= 0 || (window.currentWidth <= rc.maxWidth && window.currentHeight <= rc.maxHeight);
+    const bool fits = rc.maxWidth <= 0 || (window.told.width <= rc.maxWidth && window.told.height <= rc.maxHeight);
     if (!fits && !rc.sizeReported) {
-        Report("the window is " + std::to_string(window.currentWidth) + "x" + std::to_string(window.currentHeight) +
+        Report("the window is " + std::to_string(window.told.width) + "x" + std::to_string(window.told.height) +
             ", larger than the GL can draw into (" + std::to_string(rc.maxWidth) + "x" + std::to_string(rc.maxHeight) +
             "): it is not painted until it is smaller");
         rc.sizeReported = true;

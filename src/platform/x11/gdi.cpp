@@ -37,8 +37,8 @@ bool SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* /*request*/
     XFree(visual);
     if (otherVisual && window.shown)
         return false;  // a shown window keeps its visual
-    dc->drawable = glXCreateWindow(Connection(), config, window.x, nullptr);
+    dc->drawable = glXCreateWindow(Connection(), config, window.id, nullptr);
     dc->config = config;
-    GuardGlWindowSize(Connection(), window.x, dc->drawable);
+    GuardGlWindowSize(Connection(), window.id, dc->drawable);
     return true;
 }

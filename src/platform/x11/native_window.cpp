@@ -131,15 +131,15 @@ void SetSizeHints(const NativeWindow& window, int maxWidth, int maxHeight)
     hints.flags = USPosition | PPosition | PSize | PWinGravity;
     hints.x = window.left;
     hints.y = window.top;
-    hints.width = window.width;
-    hints.height = window.height;
+    hints.width = window.asked.width;
+    hints.height = window.asked.height;
     hints.win_gravity = NorthWestGravity;
     if (maxWidth > 0 && maxHeight > 0) {
         hints.flags |= PMaxSize;
         hints.max_width = maxWidth;
         hints.max_height = maxHeight;
     }
-    XSetWMNormalHints(Connection(), window.x, &hints);
+    XSetWMNormalHints(Connection(), window.id, &hints);
 }
 
 // Makes the X window for the native window with the visual, at the
@@ -157,15 +157,14 @@ void MakeXWindow(NativeWindow& window, Visual* visual, int depth)
     attributes.border_pixel = 0;
     attributes.colormap = window.colormap;
     attributes.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask;
-    window.x = XCreateWindow(display, root, window.left, window.top, static_cast<unsigned>(window.width),
-        static_cast<unsigned>(window.height), 0, depth, InputOutput, visual,
+    window.id = XCreateWindow(display, root, window.left, window.top, static_cast<unsigned>(window.asked.width),
+        static_cast<unsigned>(window.asked.height), 0, depth, InputOutput, visual,
         CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
-    SetCaption(window.x, window.caption);
-    SetOwner(window.x);
-    SetProtocols(window.x);
+    SetCaption(window.id, window.caption);
+    SetOwner(window.id);
+    SetProtocols(window.id);
     SetSizeHints(window, 0, 0);
-    window.currentWidth = window.width;
-    window.currentHeight = window.height;
+    window.told = window.asked;
 }
 
 // Ends the program if the server refused to make the window.
@@ -201,11 +200,12 @@ void FindConfigs(DeviceContext& dc)
 // the new size goes in the size hints too.
 unsigned long FitClientToFrame(NativeWindow& window, const FrameExtents& frame)
 {
-    window.width = window.outerWidth - static_cast<int>(frame.left + frame.right);
-    window.height = window.outerHeight - static_cast<int>(frame.top + frame.bottom);
+    window.asked.width = window.outer.width - static_cast<int>(frame.left + frame.right);
+    window.asked.height = window.outer.height - static_cast<int>(frame.top + frame.bottom);
     SetSizeHints(window, 0, 0);
     const unsigned long request = NextRequest(Connection());
-    XResizeWindow(Connection(), window.x, static_cast<unsigned>(window.width), static_cast<unsigned>(window.height));
+    XResizeWindow(
+        Connection(), window.id, static_cast<unsigned>(window.asked.width), static_cast<unsigned>(window.asked.height));
     return request;
 }
 
@@ -213,8 +213,7 @@ unsigned long FitClientToFrame(NativeWindow& window, const FrameExtents& frame)
 void TakeSize(NativeWindow& window, const WindowNews& news)
 {
     if (news.resized) {
-        window.currentWidth = news.width;
-        window.currentHeight = news.height;
+        window.told = {news.width, news.height};
     }
 }
 
@@ -240,8 +239,7 @@ NativeWindow* CreateNativeWindow(const TForm& form)
     auto* window = new NativeWindow;
     window->left = form.Left;
     window->top = form.Top;
-    window->width = window->outerWidth = form.Width;
-    window->height = window->outerHeight = form.Height;
+    window->asked = window->outer = {form.Width, form.Height};
     window->caption = form.Caption;
     window->color = form.Color;
     // The root's reads go out with the GL's first request: their replies
@@ -264,7 +262,7 @@ NativeWindow* CreateNativeWindow(const TForm& form)
     AskCheckWindow(query);
     CheckMade();
     window->manager = DescribeWindowManager(query);
-    window->frameRequest = RequestFrame(window->x, window->manager);
+    window->frameRequest = RequestFrame(window->id, window->manager);
     return window;
 }
 
@@ -275,7 +273,7 @@ void ShowNativeWindow(NativeWindow& window)
     window.shown = true;
     if (window.frameRequest)
         if (const auto frame =
-                AnswerToFrameRequest(window.x, *window.frameRequest, window.outerWidth, window.outerHeight)) {
+                AnswerToFrameRequest(window.id, *window.frameRequest, window.outer.width, window.outer.height)) {
             // Granted before the map is, by the window manager as by the
             // server: the map's wait sees the new size.
             FitClientToFrame(window, *frame);
@@ -286,25 +284,25 @@ void ShowNativeWindow(NativeWindow& window)
     // answer is still to come: it may come before the map.
     const unsigned long map = NextRequest(display);
     const unsigned long since = window.frameRequest && !window.frameKnown ? window.frameRequest->serial : map;
-    XMapWindow(display, window.x);
+    XMapWindow(display, window.id);
     const MappedFrame mapped =
-        WaitForFrame(window.x, since, window.manager, window.frameKnown, window.outerWidth, window.outerHeight);
+        WaitForFrame(window.id, since, window.manager, window.frameKnown, window.outer.width, window.outer.height);
     TakeSize(window, mapped.news);
     const auto& frame = mapped.frame;
     // A size that someone else gave the window (a tiling window manager, as
     // it mapped it) is theirs to keep.
-    if (!frame || window.currentWidth != window.width || window.currentHeight != window.height)
+    if (!frame || window.told != window.asked)
         return;
-    if (window.width == window.outerWidth - frame->left - frame->right &&
-        window.height == window.outerHeight - frame->top - frame->bottom)
+    if (window.asked.width == window.outer.width - frame->left - frame->right &&
+        window.asked.height == window.outer.height - frame->top - frame->bottom)
         return;
     const unsigned long resize = FitClientToFrame(window, *frame);
-    TakeSize(window, WaitForResize(window.x, resize, window.width, window.height));
+    TakeSize(window, WaitForResize(window.id, resize, window.asked.width, window.asked.height));
 }
 
 void RemakeNativeWindow(NativeWindow& window, const XVisualInfo& visual)
 {
-    XDestroyWindow(Connection(), window.x);
+    XDestroyWindow(Connection(), window.id);
     XFreeColormap(Connection(), window.colormap);
     MakeXWindow(window, visual.visual, visual.depth);
     CheckMade();
@@ -328,7 +326,7 @@ void DestroyNativeWindow(NativeWindow* window)
         GuardGlWindowSize(display, None, None);
         if (window->dc.configs)
             XFree(window->dc.configs);
-        XDestroyWindow(display, window->x);
+        XDestroyWindow(display, window->id);
         XFreeColormap(display, window->colormap);
     }
     delete window;

@@ -23,14 +23,20 @@ struct DeviceContext {
     GLXWindow drawable = 0;
 };
 
+// A size in pixels.
+struct WindowSize {
+    int width = 0, height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+
 // A rendering context, made for one window's device context. `bound`
-// records its first binding, and the window's size then; the limits are the
-// GL's, read then.
+// records its first binding, and `viewport` the window's size then; the
+// limits are the GL's, read then.
 struct RenderingContext {
     NativeWindow* window;
     GLXContext glx = nullptr;
     bool bound = false;
-    int boundWidth = 0, boundHeight = 0;
+    WindowSize viewport{};
     int maxWidth = 0, maxHeight = 0;
     // Each said once: the GL draws nothing or failed a frame; the window grew
     // past the limits.
@@ -38,17 +44,23 @@ struct RenderingContext {
     bool sizeReported = false;
 };
 
+// The window's sizes: `outer` is the form's, frame included; `asked` the
+// client's, as the program last asked the server for it (the form's at
+// first, then the outer size less the frame); `told` the client's as the
+// server last told it, which another client or the window manager may have
+// given it.
 struct NativeWindow {
-    Window x = 0;
+    // The X window's id.
+    Window id = 0;
     Visual* visual = nullptr;
     Colormap colormap = 0;
     // What the window was made from, to make it again with another visual:
     // its frame's place, its client's size, its caption and its colour.
-    int left = 0, top = 0, width = 0, height = 0;
+    int left = 0, top = 0;
+    WindowSize asked{};
     std::string caption;
     TColor color = clBtnFace;
-    // Its outer size, frame included.
-    int outerWidth = 0, outerHeight = 0;
+    WindowSize outer{};
     // The window manager, the frame asked of it before the map, if it was,
     // and whether it told the frame then.
     WindowManagerTraits manager;
@@ -56,8 +68,7 @@ struct NativeWindow {
     bool frameKnown = false;
     // Set once the window has been mapped and framed.
     bool shown = false;
-    // Its size as the X server last told it.
-    int currentWidth = 0, currentHeight = 0;
+    WindowSize told{};
     // Set by the first frame presented: from then on the window's own
     // background is no longer shown.
     bool presented = false;

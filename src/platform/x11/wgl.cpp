@@ -81,9 +81,8 @@ void NoteLimits(RenderingContext& rc)
 void FirstBinding(RenderingContext& rc)
 {
     NativeWindow& window = *rc.window;
-    glViewport(0, 0, window.currentWidth, window.currentHeight);
-    rc.boundWidth = window.currentWidth;
-    rc.boundHeight = window.currentHeight;
+    glViewport(0, 0, window.told.width, window.told.height);
+    rc.viewport = window.told;
     if (Draws(rc))
         NoteLimits(rc);
     rc.bound = true;
@@ -95,8 +94,7 @@ void FirstBinding(RenderingContext& rc)
 bool ResizedBeforeTheFirstFrame(const RenderingContext& rc)
 {
     const NativeWindow& window = *rc.window;
-    return rc.bound && !window.presented &&
-        (window.currentWidth != rc.boundWidth || window.currentHeight != rc.boundHeight);
+    return rc.bound && !window.presented && window.told != rc.viewport;
 }
 
 // Mesa's software rasteriser reads a drawable's size when the drawable is
@@ -109,10 +107,9 @@ void RenewDrawable(DeviceContext& dc)
     Display* display = Connection();
     glXMakeContextCurrent(display, None, None, nullptr);
     glXDestroyWindow(display, dc.drawable);
-    dc.drawable = glXCreateWindow(display, dc.config, dc.window->x, nullptr);
-    GuardGlWindowSize(display, dc.window->x, dc.drawable);
-    dc.window->rc.boundWidth = dc.window->currentWidth;
-    dc.window->rc.boundHeight = dc.window->currentHeight;
+    dc.drawable = glXCreateWindow(display, dc.config, dc.window->id, nullptr);
+    GuardGlWindowSize(display, dc.window->id, dc.drawable);
+    dc.window->rc.viewport = dc.window->told;
 }
 
 }  // namespace
@@ -183,7 +180,7 @@ bool SwapBuffers(HDC dc)
     if (!window.presented) {
         // From the first frame on, what the window shows is the program's
         // own: exposes are not first filled with the background.
-        XSetWindowBackgroundPixmap(Connection(), window.x, None);
+        XSetWindowBackgroundPixmap(Connection(), window.id, None);
         window.presented = true;
     }
     return true;
