@@ -15,7 +15,8 @@
 namespace {
 
 Display* display = nullptr;
-std::string errors;
+// The innermost error capture there is now.
+XErrorCapture* innermost = nullptr;
 // What a fault after the server's loss says, made ready beforehand: a
 // signal handler cannot build it.
 std::string lossLine;
@@ -47,14 +48,15 @@ void OpenClosedStandardDescriptors()
             open("/dev/null", O_RDWR);  // takes the lowest free number: fd
 }
 
-// Remembers what the server reported; the program carries on.
+// Gives what the server reported to the capture around its request, if
+// there is one; the program carries on.
 int RememberError(Display* connection, XErrorEvent* error)
 {
     char text[256] = "";
     XGetErrorText(connection, error->error_code, text, sizeof text);
-    if (errors.empty())
-        errors = std::string(text) + " (request " + std::to_string(error->request_code) + "." +
-            std::to_string(error->minor_code) + ")";
+    XErrorCapture::Remember(error->serial,
+        std::string(text) + " (request " + std::to_string(error->request_code) + "." +
+            std::to_string(error->minor_code) + ")");
     return 0;
 }
 
@@ -135,9 +137,23 @@ void CloseConnection()
 
 Atom Intern(const char* name) { return XInternAtom(display, name, False); }
 
-std::string TakeErrors()
+XErrorCapture::XErrorCapture() : since_(display ? NextRequest(display) : 0), outer_(innermost) { innermost = this; }
+
+XErrorCapture::~XErrorCapture() { innermost = outer_; }
+
+std::string XErrorCapture::FirstError()
 {
-    std::string taken;
-    taken.swap(errors);
-    return taken;
+    if (display)
+        XSync(display, False);
+    return first_;
+}
+
+void XErrorCapture::Remember(unsigned long serial, const std::string& description)
+{
+    for (XErrorCapture* capture = innermost; capture; capture = capture->outer_)
+        if (serial >= capture->since_) {
+            if (capture->first_.empty())
+                capture->first_ = description;
+            return;
+        }
 }

@@ -20,7 +20,31 @@ void CloseConnection();
 // An atom of this connection, by name.
 Atom Intern(const char* name);
 
-// The errors the X server reported since the last call, described; "" if
-// none. Errors are never fatal by themselves: the requests of other clients
-// can make ours fail at any time, and what depends on a request checks it.
-std::string TakeErrors();
+// The X errors of the requests made while it lives, set around the calls
+// whose failure the code that makes them must know of. Errors are never
+// fatal by themselves: the requests of other clients can make ours fail at
+// any time (the window manager's windows can go while they are looked at),
+// so the errors of requests made outside any capture are dropped, and what
+// depends on such a request checks its result. Captures nest: an error
+// belongs to the innermost one that was there when its request was made.
+class XErrorCapture {
+public:
+    XErrorCapture();
+    ~XErrorCapture();
+    XErrorCapture(const XErrorCapture&) = delete;
+    XErrorCapture& operator=(const XErrorCapture&) = delete;
+
+    // The first error of its requests, described, once the server has
+    // answered every request made so far (Xlib reports an error only when
+    // the server's answer comes); "" if there was none.
+    std::string FirstError();
+
+    // Gives the error to the capture it belongs to, if any: the connection's
+    // error handler.
+    static void Remember(unsigned long serial, const std::string& description);
+
+private:
+    unsigned long since_;
+    XErrorCapture* outer_;
+    std::string first_;
+};

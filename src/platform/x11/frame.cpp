@@ -71,7 +71,9 @@ Window TopLevelOf(Window window)
 }
 
 // The frame as the window manager's frame window stands round the client:
-// how far its outer edges, border included, lie beyond the client's.
+// how far its outer edges, border included, lie beyond the client's. The
+// frame window can go while it is looked at: each call says whether it
+// answered, and its X error, outside any capture, is dropped.
 std::vector<long> FrameWindowExtents(Window window)
 {
     Display* display = Connection();
@@ -172,7 +174,6 @@ MappedFrame WaitForFrame(Window window, unsigned long sinceRequest, const Window
     // only a window manager older than EWMH is taken at its frame window.
     else if (!manager.ewmh && news.reparented && news.parent != DefaultRootWindow(Connection()))
         mapped.frame = Plausible(FrameWindowExtents(window), width, height);
-    TakeErrors();  // the window manager's windows can go while they are looked at
     return mapped;
 }
 

@@ -167,11 +167,11 @@ void MakeXWindow(NativeWindow& window, Visual* visual, int depth)
     window.told = window.asked;
 }
 
-// Ends the program if the server refused to make the window.
-void CheckMade()
+// Ends the program if the server refused to make the window: the capture
+// was set before it was asked for.
+void CheckMade(XErrorCapture& making)
 {
-    XSync(Connection(), False);
-    if (const std::string error = TakeErrors(); !error.empty())
+    if (const std::string error = making.FirstError(); !error.empty())
         Fatal("cannot create the window: " + error);
 }
 
@@ -246,7 +246,7 @@ NativeWindow* CreateNativeWindow(const TForm& form)
     // come with its.
     WindowManagerQuery query = AskWindowManager();
     FindConfigs(window->dc);
-    TakeErrors();  // the GL's own, on finding them, are none of the window's
+    XErrorCapture making;
     XVisualInfo* visual =
         window->dc.configCount > 0 ? glXGetVisualFromFBConfig(display, window->dc.configs[0]) : nullptr;
     if (visual)
@@ -260,7 +260,7 @@ NativeWindow* CreateNativeWindow(const TForm& form)
     // The check window's read goes out with the round trip that tells
     // whether the window was made.
     AskCheckWindow(query);
-    CheckMade();
+    CheckMade(making);
     window->manager = DescribeWindowManager(query);
     window->frameRequest = RequestFrame(window->id, window->manager);
     return window;
@@ -304,8 +304,9 @@ void RemakeNativeWindow(NativeWindow& window, const XVisualInfo& visual)
 {
     XDestroyWindow(Connection(), window.id);
     XFreeColormap(Connection(), window.colormap);
+    XErrorCapture making;
     MakeXWindow(window, visual.visual, visual.depth);
-    CheckMade();
+    CheckMade(making);
 }
 
 void LimitNativeWindowSize(const NativeWindow& window, int maxWidth, int maxHeight)

@@ -132,11 +132,10 @@ HGLRC wglCreateContext(HDC dc)
     if (!dc->config)
         return unavailable("no pixel format is set on the window");
     RenderingContext& rc = dc->window->rc;
+    XErrorCapture creating;
     rc.glx = glXCreateNewContext(Connection(), dc->config, GLX_RGBA_TYPE, nullptr, True);
-    if (!rc.glx) {
-        XSync(Connection(), False);  // the server's error, if it sent one, is in
-        return unavailable("GLX gave none: " + TakeErrors());
-    }
+    if (!rc.glx)
+        return unavailable("GLX gave none: " + creating.FirstError());
     return &rc;
 }
 

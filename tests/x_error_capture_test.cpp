@@ -1,0 +1,71 @@
+// The X11 backend's error captures on a real X server: an error belongs to
+// the capture around its request, however late the server reports it, and
+// the errors of requests outside every capture are dropped.
+
+// GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
+#include <gtest/gtest.h>
+
+#include "connection.h"
+#include "harness/xserver.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The connection, on a server of the tests' own that lives until exit:
+// the backend opens its display once for the life of the process.
+Display* Open()
+{
+    static const XServer server(XServer::Glx::Off);
+    static Display* const display = [] {
+        setenv("DISPLAY", server.Name().c_str(), 1);
+        OpenConnection();
+        return Connection();
+    }();
+    return display;
+}
+
+// A request that fails: a window that was never made is asked to change.
+void FailingRequest(Display* display) { XMapWindow(display, 0x1fffff0UL); }
+
+TEST(XErrorCapture, TakesTheFirstErrorOfItsOwnRequestsOnly)
+{
+    Display* display = Open();
+    XErrorCapture capture;
+    EXPECT_EQ(capture.FirstError(), "") << "no request failed yet";
+    FailingRequest(display);
+    const std::string first = capture.FirstError();
+    EXPECT_NE(first.find("BadWindow"), std::string::npos) << first;
+    EXPECT_NE(first.find("(request 8.0)"), std::string::npos) << first;  // MapWindow
+    XResizeWindow(display, 0x1fffff0UL, 1, 1);
+    EXPECT_EQ(capture.FirstError(), first) << "the first error is kept";
+}
+
+TEST(XErrorCapture, DropsTheErrorsOfRequestsMadeOutsideEveryCapture)
+{
+    Display* display = Open();
+    FailingRequest(display);  // not yet reported when the capture begins
+    XErrorCapture capture;
+    EXPECT_EQ(capture.FirstError(), "");
+}
+
+TEST(XErrorCapture, GivesEachErrorToTheInnermostCaptureThatWasThereWhenItsRequestWasMade)
+{
+    Display* display = Open();
+    XErrorCapture outer;
+    FailingRequest(display);
+    {
+        XErrorCapture inner;  // the outer's error is reported while the inner is there
+        EXPECT_EQ(inner.FirstError(), "");
+        FailingRequest(display);
+        EXPECT_NE(inner.FirstError(), "");
+    }
+    EXPECT_NE(outer.FirstError(), "") << "its own request's error";
+    XErrorCapture after;
+    EXPECT_EQ(after.FirstError(), "") << "the inner's error went with it";
+}
+
+}  // namespace
