@@ -7,6 +7,7 @@
 
 #include "connection.h"
 #include "native_window.h"
+#include "messages.h"
 #include "report.h"
 
 #include <poll.h>
@@ -70,7 +71,7 @@ void Handle(const XEvent& event, NativeWindow& window, Requests& requests)
         break;
     case DestroyNotify:
         if (!event.xdestroywindow.send_event && event.xdestroywindow.window == window.x)
-            Fatal("the window was destroyed by another X client");
+            Fatal(Tr("the window was destroyed by another X client"));
         break;
     case ClientMessage:
         HandleMessage(event.xclient, window.x, requests);
@@ -86,9 +87,9 @@ bool Paintable(NativeWindow& window)
     RenderingContext& rc = window.rc;
     const bool fits = rc.maxWidth <= 0 || (window.currentWidth <= rc.maxWidth && window.currentHeight <= rc.maxHeight);
     if (!fits && !rc.sizeReported) {
-        Report("the window is " + std::to_string(window.currentWidth) + "x" + std::to_string(window.currentHeight) +
-            ", larger than the GL can draw into (" + std::to_string(rc.maxWidth) + "x" + std::to_string(rc.maxHeight) +
-            "): it is not painted until it is smaller");
+        Report(Formatted(Tr("the window is %dx%d, larger than the GL can draw into (%dx%d): it is not painted until it is "
+                            "smaller"),
+            window.currentWidth, window.currentHeight, rc.maxWidth, rc.maxHeight));
         rc.sizeReported = true;
     }
     return fits;
