@@ -54,9 +54,8 @@ bool Draws(RenderingContext& rc)
     if (!GlVersion().empty())
         return true;
     const bool direct = glXIsDirect(Connection(), rc.glx);
-    Report(direct ? Tr("drawing is unavailable: the GL names no version and draws nothing (a direct context)")
-                  : Tr("drawing is unavailable: the GL names no version and draws nothing (an indirect context, "
-                       "rendered by the X server)"));
+    Report(Formatted(Tr("drawing is unavailable: the GL names no version and draws nothing (%s)"),
+        direct ? Tr("a direct context") : Tr("an indirect context, rendered by the X server")));
     rc.errorReported = true;
     return false;
 }
