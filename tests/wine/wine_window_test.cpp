@@ -25,6 +25,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -595,22 +596,27 @@ TEST_F(WineExecutable, HasTheProgramsIconAtEachSizeTheShellAsksFor)
     EXPECT_EQ(shown, expected) << "WIDTHxHEIGHT BITS FORMAT of each image of the first icon group";
 }
 
-TEST_F(WineExecutable, HasTheProjectsVersion)
+TEST_F(WineExecutable, HasTheProjectsVersionInEnglishAndRussian)
 {
     EXPECT_EQ(Fact(facts, "fixed.FileVersion"), PROJECT_VERSION ".0");
     EXPECT_EQ(Fact(facts, "fixed.ProductVersion"), PROJECT_VERSION ".0");
     EXPECT_EQ(Fact(facts, "fixed.FileType"), "1") << "not an application";
-    EXPECT_EQ(Fact(facts, "version.FileVersion"), PROJECT_VERSION);
-    EXPECT_EQ(Fact(facts, "version.ProductVersion"), PROJECT_VERSION);
-    EXPECT_NE(Fact(facts, "version.FileDescription"), "");
-    EXPECT_NE(Fact(facts, "version.ProductName"), "");
-    EXPECT_EQ(Fact(facts, "version.OriginalFilename"), "koch-snowflake.exe");
     // The licence's holder, as the licence names it.
     std::ifstream licence(LICENSE_PATH);
     std::string copyright;
     while (std::getline(licence, copyright) && copyright.rfind("Copyright ", 0) != 0) {}
     ASSERT_NE(copyright, "") << "no copyright line in " << LICENSE_PATH;
-    EXPECT_EQ(Fact(facts, "version.LegalCopyright"), copyright);
+    // Each language's block, by its language identifier.
+    for (const auto& [language, name] : {std::pair{"0409", "Koch snowflake"}, std::pair{"0419", "Снежинка Коха"}}) {
+        const std::string block = std::string("version.") + language + ".";
+        EXPECT_EQ(Fact(facts, block + "FileVersion"), PROJECT_VERSION) << language;
+        EXPECT_EQ(Fact(facts, block + "ProductVersion"), PROJECT_VERSION) << language;
+        EXPECT_EQ(Fact(facts, block + "FileDescription"), name) << language;
+        EXPECT_EQ(Fact(facts, block + "ProductName"), name) << language;
+        EXPECT_NE(Fact(facts, block + "CompanyName"), "") << language;
+        EXPECT_EQ(Fact(facts, block + "OriginalFilename"), "koch-snowflake.exe") << language;
+        EXPECT_EQ(Fact(facts, block + "LegalCopyright"), copyright) << language;
+    }
 }
 
 // The manifest read as Windows reads it: XML, each element in its
