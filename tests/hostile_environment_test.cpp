@@ -202,8 +202,8 @@ TEST_P(InLocale, BothCaptionsAreTheWholeCaption)
     ASSERT_TRUE(locales.Compile(locale.locale, locale.charmap));
     XServer server;
     XConnection x(server.Name());
-    auto program = StartProgram(
-        {{"DISPLAY", server.Name()}, {"LOCPATH", locales.Folder()}, {"LANG", locale.locale}, {"LC_ALL", locale.locale}});
+    auto program = StartProgram({{"DISPLAY", server.Name()}, {"LOCPATH", locales.Folder()}, {"LANG", locale.locale},
+        {"LC_ALL", locale.locale}});
     Window window = noWindow;
     ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
     EXPECT_EQ(x.WmName(window), caption);

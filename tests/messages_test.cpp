@@ -12,7 +12,7 @@
 
 #include <iconv.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <tuple>
 
 using namespace std::chrono_literals;
@@ -45,7 +45,7 @@ struct LocaleCase {
 std::string InCharset(const std::string& text, const std::string& charset)
 {
     iconv_t converter = iconv_open((charset + "//TRANSLIT").c_str(), "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1))
+    if (reinterpret_cast<std::intptr_t>(converter) == -1)
         return "(no conversion to " + charset + ")";
     std::string input = text, output(text.size() * 4, '\0');
     char* in = input.data();
@@ -118,8 +118,8 @@ TEST_P(Message, IsSaidInTheLocalesLanguageAndCharset)
     const auto& [message, locale] = GetParam();
     ASSERT_TRUE(locales.Compile(locale.locale, locale.charmap));
     std::string display;
-    const std::string error = Said({{"LOCPATH", locales.Folder()}, {"LANG", locale.locale}, {"LC_ALL", locale.locale}},
-        display);
+    const std::string error =
+        Said({{"LOCPATH", locales.Folder()}, {"LANG", locale.locale}, {"LC_ALL", locale.locale}}, display);
     const std::string charset = locale.charmap ? locale.charmap : "UTF-8";
     const std::string text = WithDisplay(locale.russian ? message.russian : message.english, display);
     EXPECT_EQ(error, "koch-snowflake: " + InCharset(text, charset) + "\n");
@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, Message,
         ::testing::Values(
             MessageCase{"NoDisplay", Cause::NoDisplay, "no X display to open the window on: DISPLAY is not set",
                 "некуда вывести окно: не задана переменная DISPLAY"},
-            MessageCase{"UnopenableDisplay", Cause::UnopenableDisplay,
-                "cannot open the X display \":65001\\x1b[31m\"", "не удаётся открыть X-дисплей «:65001\\x1b[31m»"},
+            MessageCase{"UnopenableDisplay", Cause::UnopenableDisplay, "cannot open the X display \":65001\\x1b[31m\"",
+                "не удаётся открыть X-дисплей «:65001\\x1b[31m»"},
             MessageCase{"NoGlx", Cause::NoGlx,
                 "drawing is unavailable: no OpenGL context for the window: the X server has no GLX extension",
                 "рисование недоступно: для окна нет контекста OpenGL: у X-сервера нет расширения GLX"},
@@ -139,11 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Locales, Message,
                 "окно уничтожено другим X-клиентом"},
             MessageCase{"ServerLost", Cause::ServerLost, "lost the connection to the X server @",
                 "потеряно соединение с X-сервером @"}),
-        ::testing::Values(LocaleCase{"C", "C", nullptr, false}, LocaleCase{"EnglishUtf8", "en_US.UTF-8", "UTF-8", false},
+        ::testing::Values(LocaleCase{"C", "C", nullptr, false},
+            LocaleCase{"EnglishUtf8", "en_US.UTF-8", "UTF-8", false},
             LocaleCase{"RussianUtf8", "ru_RU.UTF-8", "UTF-8", true},
             LocaleCase{"RussianKoi8R", "ru_RU.KOI8-R", "KOI8-R", true})),
-    [](const auto& test) {
-        return std::string(std::get<0>(test.param).name) + "In" + std::get<1>(test.param).name;
-    });
+    [](const auto& test) { return std::string(std::get<0>(test.param).name) + "In" + std::get<1>(test.param).name; });
 
 }  // namespace

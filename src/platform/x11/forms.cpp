@@ -6,8 +6,8 @@
 #include "platform/forms.h"
 
 #include "connection.h"
-#include "native_window.h"
 #include "messages.h"
+#include "native_window.h"
 #include "report.h"
 
 #include <poll.h>
@@ -87,9 +87,10 @@ bool Paintable(NativeWindow& window)
     RenderingContext& rc = window.rc;
     const bool fits = rc.maxWidth <= 0 || (window.currentWidth <= rc.maxWidth && window.currentHeight <= rc.maxHeight);
     if (!fits && !rc.sizeReported) {
-        Report(Formatted(Tr("the window is %dx%d, larger than the GL can draw into (%dx%d): it is not painted until it is "
-                            "smaller"),
-            window.currentWidth, window.currentHeight, rc.maxWidth, rc.maxHeight));
+        Report(
+            Formatted(Tr("the window is %dx%d, larger than the GL can draw into (%dx%d): it is not painted until it is "
+                         "smaller"),
+                window.currentWidth, window.currentHeight, rc.maxWidth, rc.maxHeight));
         rc.sizeReported = true;
     }
     return fits;

@@ -4,9 +4,9 @@
 
 #include "connection.h"
 #include "gl_window_size.h"
+#include "messages.h"
 #include "native_window.h"
 #include "platform/gl.h"
-#include "messages.h"
 #include "report.h"
 
 #include <GL/glx.h>
