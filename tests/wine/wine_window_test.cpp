@@ -23,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -473,6 +474,9 @@ struct LanguageCase {
     const char* caption;
     const char* text;  // the box's text: Wine without GLX offers no pixel format at all
 };
+
+// A row prints as its name in GoogleTest's messages.
+void PrintTo(const LanguageCase& row, std::ostream* out) { *out << row.name; }
 
 // The program on a server without GLX: Wine's GL has nothing to draw with.
 // Once the window is shown it says so, in a message box, in the user's
