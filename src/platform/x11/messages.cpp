@@ -33,15 +33,18 @@ std::string CatalogueFolder()
     return KOCH_SNOWFLAKE_FULL_LOCALEDIR;
 }
 
-// The environment's charset, read without making its LC_CTYPE the
-// program's own.
+// The environment's charset. LC_CTYPE is taken from the environment only
+// to read it, and put back at once: nothing else is to see that locale.
+// (newlocale would read it without the global change, but glibc's leaks
+// the search path it builds when LOCPATH is set.)
 std::string EnvironmentCharset()
 {
-    locale_t environment = newlocale(LC_CTYPE_MASK, "", nullptr);
-    if (!environment)
-        return nl_langinfo(CODESET);
-    std::string charset = nl_langinfo_l(CODESET, environment);
-    freelocale(environment);
+    const char* current = setlocale(LC_CTYPE, nullptr);
+    const std::string previous = current ? current : "C";
+    std::string charset = nl_langinfo(CODESET);
+    if (setlocale(LC_CTYPE, ""))
+        charset = nl_langinfo(CODESET);
+    setlocale(LC_CTYPE, previous.c_str());
     return charset;
 }
 
