@@ -472,7 +472,7 @@ struct LanguageCase {
     const char* name;
     const char* locale;  // "" for English
     const char* caption;
-    const char* text;  // the box's text: Wine without GLX offers no pixel format at all
+    const char* text;  // the box's text
 };
 
 // A row prints as its name in GoogleTest's messages.
