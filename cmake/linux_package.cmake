@@ -43,8 +43,10 @@ install(FILES ${docs}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 find_program(GZIP gzip REQUIRED)
 configure_file(data/changelog ${docs}/changelog COPYONLY)
 configure_file(data/koch-snowflake.1.in ${docs}/koch-snowflake.1 @ONLY)
+# The Russian manual page, kept beside the English one.
+configure_file(data/koch-snowflake.ru.1.in ${docs}/ru/koch-snowflake.1 @ONLY)
 set(compressed)
-foreach(file changelog koch-snowflake.1)
+foreach(file changelog koch-snowflake.1 ru/koch-snowflake.1)
   add_custom_command(OUTPUT ${docs}/${file}.gz
                      COMMAND ${GZIP} -9nkf ${docs}/${file}
                      DEPENDS ${docs}/${file}
@@ -54,6 +56,7 @@ endforeach()
 add_custom_target(koch-snowflake-docs ALL DEPENDS ${compressed})
 install(FILES ${docs}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${docs}/koch-snowflake.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${docs}/ru/koch-snowflake.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
 
 # The Debian package: cpack -G DEB. Its dependencies are read off the
 # libraries the executable links to.

@@ -8,9 +8,14 @@
 set(windows_texts ${PROJECT_BINARY_DIR}/windows-texts)
 configure_file(${PROJECT_SOURCE_DIR}/data/README-windows.txt ${windows_texts}/README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${windows_texts}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+# The Russian readme beside the English one: UTF-8 with a byte order mark,
+# which every Notepad reads as UTF-8 (one older than Windows 10's takes a
+# file without it for the ANSI code page).
+configure_file(${PROJECT_SOURCE_DIR}/data/README-windows.ru.txt ${windows_texts}/README.ru.txt @ONLY NEWLINE_STYLE CRLF)
 
 install(TARGETS koch-snowflake RUNTIME DESTINATION .)
 install(FILES ${windows_texts}/README.txt ${windows_texts}/LICENSE.txt DESTINATION .)
+install(FILES ${windows_texts}/README.ru.txt DESTINATION .)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(windows_bits 64)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -29,7 +30,7 @@ std::string MakePrefix(const std::string& prefix, int dpi, const Process::Enviro
 
 }  // namespace
 
-WinePrefix::WinePrefix(int dpi)
+WinePrefix::WinePrefix(int dpi, Process::Environment locale) : locale_(std::move(locale))
 {
     char pattern[] = "/tmp/koch-snowflake-wine-XXXXXX";
     if (!mkdtemp(pattern))
@@ -80,6 +81,7 @@ Process::Environment WinePrefix::Environment(const std::string& display) const
     Process::Environment environment{
         {"WINEPREFIX", prefix_}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"WAYLAND_DISPLAY", std::nullopt}};
     environment.emplace("DISPLAY", display.empty() ? std::nullopt : std::optional<std::string>(display));
+    environment.insert(locale_.begin(), locale_.end());
     return environment;
 }
 

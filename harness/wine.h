@@ -16,8 +16,10 @@ public:
     // Makes the prefix as harness/wine_prefix.sh does (Wine drawing the
     // windows' frames itself, so that a window's outer frame is the X window;
     // Wine's own fonts; the display at that many pixels per inch) and waits
-    // for the prefix's server to end.
-    explicit WinePrefix(int dpi = 96);
+    // for the prefix's server to end. The locale's environment (WINE_LOCALE,
+    // a UTF-8 locale, and the LOCPATH it is found in) makes the prefix and
+    // runs its programs in that language; none, in English.
+    explicit WinePrefix(int dpi = 96, Process::Environment locale = {});
     // Ends the prefix's server and removes the prefix, as
     // harness/wine_end.sh does.
     ~WinePrefix();
@@ -46,6 +48,7 @@ private:
     void End(const std::string& folder) const;
 
     std::string directory_, prefix_;
+    Process::Environment locale_;
 };
 
 // The X window Wine made for a top-level window's client area (the largest

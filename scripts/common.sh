@@ -22,9 +22,10 @@ need_packages() {
 }
 
 # The compiler, CMake, Xlib and XCB, the GL and GLX, Mesa's renderers, software one
-# included, and what draws and packs the icons.
+# included, what draws and packs the icons, and gettext's tools for the
+# message catalogues.
 build_packages=(g++ cmake make pkg-config libx11-dev libx11-xcb-dev libxcb1-dev libgl-dev libopengl-dev libglx-dev libgl1-mesa-dri libglx-mesa0
-    librsvg2-bin icoutils)
+    librsvg2-bin icoutils gettext)
 # An X server, window manager and fonts of our own where there is no display.
 headless_packages=(xvfb openbox fonts-dejavu-core libpng-dev)
 # Other window managers the window is tested under, and a session bus for

@@ -16,7 +16,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # hidden package | Debian package | option that builds without it | options that need it
 cases="GTest|libgtest-dev|BUILD_TESTING|-DBUILD_TESTING=ON
 benchmark|libbenchmark-dev|KOCH_SNOWFLAKE_BENCHMARK|-DBUILD_TESTING=OFF -DKOCH_SNOWFLAKE_BENCHMARK=ON
-PNG|libpng-dev|KOCH_SNOWFLAKE_SCREENSHOT|-DBUILD_TESTING=OFF -DKOCH_SNOWFLAKE_SCREENSHOT=ON"
+PNG|libpng-dev|KOCH_SNOWFLAKE_SCREENSHOT|-DBUILD_TESTING=OFF -DKOCH_SNOWFLAKE_SCREENSHOT=ON
+Gettext|gettext|KOCH_SNOWFLAKE_TRANSLATIONS|-DBUILD_TESTING=OFF -DKOCH_SNOWFLAKE_SCREENSHOT=OFF"
 
 # A tree of the machine's programs, less those named, that find_program
 # alone is made to search: CMake options that hide them.

@@ -7,6 +7,7 @@
 #include "harness/eventually.h"
 #include "hostile_client.h"
 #include "hostile_run.h"
+#include "locales.h"
 #include "program_window.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -193,39 +193,17 @@ struct LocaleCase {
 
 class InLocale : public ::testing::TestWithParam<LocaleCase> {
 protected:
-    void TearDown() override
-    {
-        std::error_code ignored;
-        if (!directory.empty())
-            std::filesystem::remove_all(directory, ignored);
-    }
-
-    // Compiles the row's Russian locale into a directory of the test's own.
-    void CompileLocale()
-    {
-        char pattern[] = "/tmp/locales-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        directory = pattern;
-        const char* charmap = GetParam().charmap;
-        if (!charmap)
-            return;
-        Process localedef({"localedef", "-i", "ru_RU", "-f", charmap, directory + "/" + GetParam().locale});
-        const auto status = localedef.Wait(60s);
-        ASSERT_TRUE(status && DescribeStatus(*status) == "exit 0")
-            << "localedef for " << charmap << ": " << localedef.Stderr();
-    }
-
-    std::string directory;
+    CompiledLocales locales;
 };
 
 TEST_P(InLocale, BothCaptionsAreTheWholeCaption)
 {
-    ASSERT_NO_FATAL_FAILURE(CompileLocale());
     const LocaleCase& locale = GetParam();
+    ASSERT_TRUE(locales.Compile(locale.locale, locale.charmap));
     XServer server;
     XConnection x(server.Name());
-    auto program = StartProgram(
-        {{"DISPLAY", server.Name()}, {"LOCPATH", directory}, {"LANG", locale.locale}, {"LC_ALL", locale.locale}});
+    auto program = StartProgram({{"DISPLAY", server.Name()}, {"LOCPATH", locales.Folder()}, {"LANG", locale.locale},
+        {"LC_ALL", locale.locale}});
     Window window = noWindow;
     ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
     EXPECT_EQ(x.WmName(window), caption);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks the installed tree:
 # exactly the executable, its desktop entry and AppStream metadata, its
-# icons, its manual page, and its copyright and changelog, each sound.
+# icons, its message catalogues, its manual pages, and its copyright and
+# changelog, each sound.
 #
 #     install_test.sh BUILD_DIR SOURCE_DIR VERSION ICON_CHECK SIZE...
 #
@@ -15,11 +16,12 @@ icon_check="$4"
 shift 4
 sizes=("$@")
 prefix="$(mktemp -d)"
-trap 'rm -rf "$prefix"' EXIT
+locales="$(mktemp -d)"
+trap 'rm -rf "$prefix" "$locales"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream man:man-db lexgrog:man-db \
-    dpkg-parsechangelog:dpkg-dev; do
+    dpkg-parsechangelog:dpkg-dev localedef:locales; do
     command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is not installed (Debian: ${tool#*:})"
 done
 
@@ -38,7 +40,9 @@ share/applications/$app_id.desktop
 share/doc/koch-snowflake/changelog.gz
 share/doc/koch-snowflake/copyright
 share/icons/hicolor/scalable/apps/$icon_name.svg
+share/locale/ru/LC_MESSAGES/koch-snowflake.mo
 share/man/man1/koch-snowflake.1.gz
+share/man/ru/man1/koch-snowflake.1.gz
 share/metainfo/$app_id.metainfo.xml"
 for size in "${sizes[@]}"; do
     expected+=$'\n'"share/icons/hicolor/${size}x$size/apps/$icon_name.png"
@@ -54,6 +58,15 @@ program="$prefix/bin/koch-snowflake"
 [ -x "$program" ] || fail "bin/koch-snowflake is not executable"
 ! ldd "$program" | grep -q 'not found' || fail "unresolved libraries: $(ldd "$program" | grep 'not found')"
 ! readelf -d "$program" | grep -qE 'RPATH|RUNPATH' || fail "the installed executable keeps a run path"
+
+# The catalogue, found from the installed executable: in a Russian locale
+# (compiled here, so that the machine needs none) and with no display, the
+# program says so in Russian.
+localedef -i ru_RU -f UTF-8 "$locales/ru_RU.UTF-8" || fail "localedef cannot compile ru_RU.UTF-8"
+said="$(env -u DISPLAY LOCPATH="$locales" LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 "$program" 2>&1)" && status=0 || status=$?
+[ "$status" -eq 1 ] || fail "without a display the installed program ended with status $status: $said"
+[ "$said" = "koch-snowflake: некуда вывести окно: не задана переменная DISPLAY" ] ||
+    fail "in ru_RU.UTF-8 the installed program says: $said"
 
 # The desktop entry: valid, and naming what was installed.
 report="$(desktop-file-validate "$entry" 2>&1)" || fail "desktop-file-validate: $report"
@@ -90,18 +103,22 @@ for size in "${sizes[@]}"; do
         fail "the ${size}x$size icon does not show the flake"
 done
 
-# The manual page: compressed, and rendered without a warning by man in a
-# plain and in a UTF-8 locale, with a NAME line that lexgrog reads for
-# whatis and apropos.
-page="$prefix/share/man/man1/koch-snowflake.1.gz"
-gzip -t "$page" || fail "the manual page is not sound gzip"
-for locale in C C.UTF-8; do
-    warnings="$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)" ||
-        fail "man -l in $locale failed: $warnings"
-    [ -z "$warnings" ] || fail "man -l in $locale warns: $warnings"
+# The manual pages, English and Russian: compressed, and rendered without a
+# warning by man in the locales their readers have (a plain one for the
+# English, KOI8-R for the Russian too), each with a NAME line that lexgrog
+# reads for whatis and apropos.
+localedef -i ru_RU -f KOI8-R "$locales/ru_RU.KOI8-R" || fail "localedef cannot compile ru_RU.KOI8-R"
+for manual in "man1:C C.UTF-8" "ru/man1:C.UTF-8 ru_RU.UTF-8 ru_RU.KOI8-R"; do
+    page="$prefix/share/man/${manual%%:*}/koch-snowflake.1.gz"
+    gzip -t "$page" || fail "the manual page ${manual%%:*} is not sound gzip"
+    for locale in ${manual#*:}; do
+        warnings="$(LOCPATH="$locales" LC_ALL=$locale MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)" ||
+            fail "man -l ${manual%%:*} in $locale failed: $warnings"
+        [ -z "$warnings" ] || fail "man -l ${manual%%:*} in $locale warns: $warnings"
+    done
+    whatis="$(lexgrog "$page")" || fail "lexgrog reads no NAME section in ${manual%%:*}: $whatis"
+    grep -qF ': "koch-snowflake - ' <<<"$whatis" || fail "lexgrog: $whatis"
 done
-whatis="$(lexgrog "$page")" || fail "lexgrog reads no NAME section: $whatis"
-grep -qF ': "koch-snowflake - ' <<<"$whatis" || fail "lexgrog: $whatis"
 
 # The copyright: Debian's machine-readable form, with the LICENSE's terms
 # word for word.

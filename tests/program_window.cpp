@@ -12,6 +12,9 @@ std::unique_ptr<Process> StartProgram(const Process::Environment& environment, P
 {
     Process::Environment changes = environment;
     changes.emplace("LIBGL_ALWAYS_SOFTWARE", "1");
+    // The program's lines in English, whatever the tests' own locale, unless
+    // a test sets one.
+    changes.emplace("LC_ALL", "C");
     // The sanitizer run keeps the GL driver loaded in the program until its
     // leak check, so that leaks inside the driver are reported by its name.
     if (const char* preload = std::getenv("PROGRAM_LD_PRELOAD"))

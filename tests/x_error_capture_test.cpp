@@ -22,6 +22,7 @@ Display* Open()
     static const XServer server(XServer::Glx::Off);
     static Display* const display = [] {
         setenv("DISPLAY", server.Name().c_str(), 1);
+        setenv("LC_ALL", "C", 1);  // the descriptions in English
         OpenConnection();
         return Connection();
     }();

@@ -139,7 +139,8 @@ void PrintVersion(const char* path)
             wchar_t* value = nullptr;
             UINT chars = 0;
             if (VerQueryValueW(info.data(), query, reinterpret_cast<void**>(&value), &chars) && value)
-                std::printf("version.%s=%s\n", Utf8(field).c_str(), Utf8(value).c_str());
+                std::printf("version.%04x.%s=%s\n", static_cast<unsigned>(translations[t].language),
+                    Utf8(field).c_str(), Utf8(value).c_str());
         }
     }
 }

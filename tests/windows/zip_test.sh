@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The ZIP as a Windows user unpacks it: one folder holding the executable,
-# README.txt and LICENSE.txt, the texts being the project's own with every
-# line ended by CRLF, as Notepad and every Windows editor expect.
+# README.txt, its Russian README.ru.txt and LICENSE.txt, the texts being the
+# project's own with every line ended by CRLF, as Notepad and every Windows
+# editor expect, and the Russian one marked as UTF-8 by its byte order mark.
 # Usage: zip_test.sh CPACK BUILD_DIRECTORY SOURCE_DIRECTORY
 set -euo pipefail
 cpack="$1"
@@ -22,12 +23,12 @@ mkdir "$out/unpacked"
 status=0
 folder="$out/unpacked/$(basename "${zips[0]}" .zip)"
 listing="$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')"
-if [ "$listing" != "./LICENSE.txt ./README.txt ./koch-snowflake.exe " ]; then
+if [ "$listing" != "./LICENSE.txt ./README.ru.txt ./README.txt ./koch-snowflake.exe " ]; then
     echo "FAIL: the ZIP holds $(cd "$out/unpacked" && find . -mindepth 1 | sort | tr '\n' ' ')" >&2
     status=1
 fi
 # Each text is its source with a carriage return before every line feed.
-for text in LICENSE.txt:LICENSE README.txt:data/README-windows.txt; do
+for text in LICENSE.txt:LICENSE README.txt:data/README-windows.txt README.ru.txt:data/README-windows.ru.txt; do
     packed="$folder/${text%%:*}"
     original="$source/${text#*:}"
     if ! cmp -s "$packed" <(sed 's/$/\r/' "$original"); then
@@ -39,4 +40,8 @@ for text in LICENSE.txt:LICENSE README.txt:data/README-windows.txt; do
         status=1
     fi
 done
+if [ "$(head -c 3 "$folder/README.ru.txt" | od -An -tx1 | tr -d ' ')" != efbbbf ]; then
+    echo "FAIL: README.ru.txt does not start with UTF-8's byte order mark" >&2
+    status=1
+fi
 exit $status

@@ -9,6 +9,7 @@
 
 #include "harness/eventually.h"
 #include "harness/wine.h"
+#include "locales.h"
 #include "program_window.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -46,21 +50,39 @@ std::string PaintingGl() { return FromEnvironment("WINDOWS_PAINTING_GL"); }
 // A path as a Windows program takes it: Wine's drive Z: is the root.
 std::string WindowsPath(const std::string& path) { return "Z:" + path; }
 
-// One prefix per DPI for the whole run: making one takes seconds. Each test
-// waits for its server to end before the next starts.
-std::map<int, std::unique_ptr<WinePrefix>> prefixes;
+// One prefix per DPI and language for the whole run: making one takes
+// seconds. Each test waits for its server to end before the next starts.
+std::map<std::pair<int, std::string>, std::unique_ptr<WinePrefix>> prefixes;
+// The locales of the prefixes in other languages than English, compiled
+// for the run: the machine (and Wine's root) need not have them.
+std::unique_ptr<CompiledLocales> locales;
 
-WinePrefix& PrefixAt(int dpi)
+// The prefix at that DPI, in English, or in the language of that UTF-8
+// locale.
+WinePrefix& PrefixAt(int dpi, const std::string& locale = "")
 {
-    auto& prefix = prefixes[dpi];
-    if (!prefix)
-        prefix = std::make_unique<WinePrefix>(dpi);
+    auto& prefix = prefixes[{dpi, locale}];
+    if (prefix)
+        return *prefix;
+    Process::Environment environment;
+    if (!locale.empty()) {
+        if (!locales)
+            locales = std::make_unique<CompiledLocales>();
+        if (const auto compiled = locales->Compile(locale, "UTF-8"); !compiled)
+            throw std::runtime_error(compiled.message());
+        environment = {{"WINE_LOCALE", locale}, {"LOCPATH", locales->Folder()}};
+    }
+    prefix = std::make_unique<WinePrefix>(dpi, environment);
     return *prefix;
 }
 
 class PrefixEnvironment : public ::testing::Environment {
 public:
-    void TearDown() override { prefixes.clear(); }
+    void TearDown() override
+    {
+        prefixes.clear();
+        locales.reset();
+    }
 };
 
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new PrefixEnvironment);
@@ -129,6 +151,8 @@ protected:
         std::string executable = WindowsProgram();
         std::string dllOverrides;
         bool clientWindow = true;
+        // The prefix's language: "" for English, or a UTF-8 locale.
+        std::string locale;
     };
 
     // Starts the server, openbox and the program, and waits for the
@@ -138,7 +162,7 @@ protected:
     {
         ASSERT_NE(WindowsProgram(), "") << "WINDOWS_PROGRAM names no executable";
         ASSERT_NE(WindowsProbe(), "") << "WINDOWS_PROBE names no probe";
-        prefix = &PrefixAt(launch.dpi);
+        prefix = &PrefixAt(launch.dpi, launch.locale);
         server = std::make_unique<XServer>(launch.glx, XServer::Size{1920, 1080});
         windowManager = std::make_unique<WindowManager>(*server);
         x = std::make_unique<XConnection>(server->Name());
@@ -443,15 +467,28 @@ TEST_F(WineWindowOnAPaintingGl, ErasesToTheFormsColourOnlyBeforeTheFirstFrame)
     EXPECT_EQ(frames[2], yellow) << "the redraw's frame did not start on the frame before it";
 }
 
+// The language of a prefix, and how the program's message box reads in it.
+struct LanguageCase {
+    const char* name;
+    const char* locale;  // "" for English
+    const char* caption;
+    const char* text;  // the box's text
+};
+
+// A row prints as its name in GoogleTest's messages.
+void PrintTo(const LanguageCase& row, std::ostream* out) { *out << row.name; }
+
 // The program on a server without GLX: Wine's GL has nothing to draw with.
-// Once the window is shown it says so, in a message box.
-class WineWindowWithoutGl : public ::testing::Test, protected WineProgram {
+// Once the window is shown it says so, in a message box, in the user's
+// language.
+class WineWindowWithoutGl : public ::testing::TestWithParam<LanguageCase>, protected WineProgram {
 protected:
     void SetUp() override
     {
         Launch launch;
         launch.glx = XServer::Glx::Off;
         launch.clientWindow = false;
+        launch.locale = GetParam().locale;
         ASSERT_NO_FATAL_FAILURE(Start(launch));
         // A box being made is seen before it is shown, with its text.
         ASSERT_TRUE(Eventually(
@@ -519,21 +556,20 @@ protected:
     Rect clientArea{}, box{};
 };
 
-TEST_F(WineWindowWithoutGl, OpensInTheFormsColourAndSaysWhyOnce)
+TEST_P(WineWindowWithoutGl, OpensInTheFormsColourAndSaysWhyOnce)
 {
     EXPECT_TRUE(ShowsTheFormsColour());
     EXPECT_EQ(Fact(facts, "boxes"), "1");
+    EXPECT_EQ(Fact(facts, "box.title"), GetParam().caption);
     const std::string text = Fact(facts, "box");
     // Wine without GLX offers no pixel format at all.
-    EXPECT_EQ(text,
-        "drawing is unavailable: no OpenGL context for the window: the system offers no pixel format for "
-        "windows");
+    EXPECT_EQ(text, GetParam().text);
     // The same line on stderr, once, after the program's name.
     const std::string line = "koch-snowflake: " + text + "\n";
     EXPECT_TRUE(Eventually([&] { return program->Stderr() == line; }, 10s)) << program->Stderr();
 }
 
-TEST_F(WineWindowWithoutGl, AnswersItsPaintsWithTheBoxOpenAndAfter)
+TEST_P(WineWindowWithoutGl, AnswersItsPaintsWithTheBoxOpenAndAfter)
 {
     ASSERT_TRUE(ShowsTheFormsColour());
     Scribble();
@@ -548,7 +584,7 @@ TEST_F(WineWindowWithoutGl, AnswersItsPaintsWithTheBoxOpenAndAfter)
     EXPECT_EQ(LineCount(program->Stderr()), 1) << program->Stderr();
 }
 
-TEST_F(WineWindowWithoutGl, ClosingTheWindowEndsTheProgramWithStatusZero)
+TEST_P(WineWindowWithoutGl, ClosingTheWindowEndsTheProgramWithStatusZero)
 {
     ASSERT_TRUE(Dismiss());
     x->CloseThroughWindowManager(window);
@@ -556,6 +592,15 @@ TEST_F(WineWindowWithoutGl, ClosingTheWindowEndsTheProgramWithStatusZero)
     ASSERT_TRUE(status) << "still running 20 s after the close";
     EXPECT_EQ(DescribeStatus(*status), "exit 0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, WineWindowWithoutGl,
+    ::testing::Values(LanguageCase{"English", "", "Koch snowflake",
+                          "drawing is unavailable: no OpenGL context for the window: the system offers no pixel "
+                          "format for windows"},
+        LanguageCase{"Russian", "ru_RU.UTF-8", "Снежинка Коха",
+            "рисование недоступно: для окна нет контекста OpenGL: система не предлагает для окон ни одного формата "
+            "пикселей"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The executable's resources, as Windows reads them from the file.
 class WineExecutable : public ::testing::Test, protected WineProgram {
@@ -595,22 +640,27 @@ TEST_F(WineExecutable, HasTheProgramsIconAtEachSizeTheShellAsksFor)
     EXPECT_EQ(shown, expected) << "WIDTHxHEIGHT BITS FORMAT of each image of the first icon group";
 }
 
-TEST_F(WineExecutable, HasTheProjectsVersion)
+TEST_F(WineExecutable, HasTheProjectsVersionInEnglishAndRussian)
 {
     EXPECT_EQ(Fact(facts, "fixed.FileVersion"), PROJECT_VERSION ".0");
     EXPECT_EQ(Fact(facts, "fixed.ProductVersion"), PROJECT_VERSION ".0");
     EXPECT_EQ(Fact(facts, "fixed.FileType"), "1") << "not an application";
-    EXPECT_EQ(Fact(facts, "version.FileVersion"), PROJECT_VERSION);
-    EXPECT_EQ(Fact(facts, "version.ProductVersion"), PROJECT_VERSION);
-    EXPECT_NE(Fact(facts, "version.FileDescription"), "");
-    EXPECT_NE(Fact(facts, "version.ProductName"), "");
-    EXPECT_EQ(Fact(facts, "version.OriginalFilename"), "koch-snowflake.exe");
     // The licence's holder, as the licence names it.
     std::ifstream licence(LICENSE_PATH);
     std::string copyright;
     while (std::getline(licence, copyright) && copyright.rfind("Copyright ", 0) != 0) {}
     ASSERT_NE(copyright, "") << "no copyright line in " << LICENSE_PATH;
-    EXPECT_EQ(Fact(facts, "version.LegalCopyright"), copyright);
+    // Each language's block, by its language identifier.
+    for (const auto& [language, name] : {std::pair{"0409", "Koch snowflake"}, std::pair{"0419", "Снежинка Коха"}}) {
+        const std::string block = std::string("version.") + language + ".";
+        EXPECT_EQ(Fact(facts, block + "FileVersion"), PROJECT_VERSION) << language;
+        EXPECT_EQ(Fact(facts, block + "ProductVersion"), PROJECT_VERSION) << language;
+        EXPECT_EQ(Fact(facts, block + "FileDescription"), name) << language;
+        EXPECT_EQ(Fact(facts, block + "ProductName"), name) << language;
+        EXPECT_NE(Fact(facts, block + "CompanyName"), "") << language;
+        EXPECT_EQ(Fact(facts, block + "OriginalFilename"), "koch-snowflake.exe") << language;
+        EXPECT_EQ(Fact(facts, block + "LegalCopyright"), copyright) << language;
+    }
 }
 
 // The manifest read as Windows reads it: XML, each element in its

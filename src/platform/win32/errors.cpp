@@ -1,5 +1,7 @@
 #include "errors.h"
 
+#include "resource_ids.h"
+#include "strings.h"
 #include "utf16.h"
 
 #include <window_system.h>
@@ -18,6 +20,13 @@ std::wstring ProgramName()
     if (name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".exe") == 0)
         name.resize(name.size() - 4);
     return name;
+}
+
+// The caption of the program's message boxes, in the user's language.
+std::wstring BoxCaption()
+{
+    const std::string caption = LoadedString(TEXT_BOX_CAPTION);
+    return caption.empty() ? ProgramName() : Utf16(caption);
 }
 
 // The line as the user sees it, without its newline.
@@ -46,12 +55,12 @@ void Report(const std::string& message)
 void Warn(HWND owner, const std::string& message)
 {
     Report(message);
-    MessageBoxW(owner, Utf16(message).c_str(), ProgramName().c_str(), MB_OK | MB_ICONWARNING);
+    MessageBoxW(owner, Utf16(message).c_str(), BoxCaption().c_str(), MB_OK | MB_ICONWARNING);
 }
 
 void Fatal(const std::string& message)
 {
     Report(message);
-    MessageBoxW(nullptr, Utf16(message).c_str(), ProgramName().c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(nullptr, Utf16(message).c_str(), BoxCaption().c_str(), MB_OK | MB_ICONERROR);
     std::exit(EXIT_FAILURE);
 }

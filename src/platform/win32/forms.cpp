@@ -10,6 +10,8 @@
 #include "errors.h"
 #include "gl_status.h"
 #include "program_icon.h"
+#include "resource_ids.h"
+#include "strings.h"
 #include "utf16.h"
 
 #include <string>
@@ -126,7 +128,7 @@ void TApplication::Initialize()
     formClass.hbrBackground = nullptr;
     formClass.lpszClassName = formClassName;
     if (!RegisterClassExW(&formClass))
-        Fatal("cannot register the window class (error " + std::to_string(GetLastError()) + ")");
+        Fatal(LoadedString(TEXT_CANNOT_REGISTER_CLASS, std::to_string(GetLastError())));
 }
 
 void TApplication::Run()
@@ -167,7 +169,7 @@ HWND TForm::Handle()
     handle_ = CreateWindowExW(0, formClassName, Utf16(Caption).c_str(), WS_OVERLAPPEDWINDOW, Scaled(Left), Scaled(Top),
         Scaled(Width), Scaled(Height), nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!handle_)
-        Fatal("cannot create the window (error " + std::to_string(GetLastError()) + ")");
+        Fatal(LoadedString(TEXT_CANNOT_CREATE_WINDOW, std::to_string(GetLastError())));
     return handle_;
 }
 

@@ -1,5 +1,8 @@
 #include "gl_status.h"
 
+#include "resource_ids.h"
+#include "strings.h"
+
 namespace {
 
 using CurrentContextFunction = HGLRC(WINAPI*)();
@@ -24,16 +27,14 @@ std::string RenderingProblem(HWND window)
     // The window's class gives it a device context of its own: the one the
     // create event took.
     const HDC dc = GetDC(window);
-    std::string reason;
+    unsigned reason = TEXT_NO_RENDERING_CONTEXT;
     if (!dc)
-        reason = "the window has no device context";
+        reason = TEXT_NO_DEVICE_CONTEXT;
     else if (DescribePixelFormat(dc, 1, 0, nullptr) == 0)
-        reason = "the system offers no pixel format for windows";
+        reason = TEXT_NO_PIXEL_FORMATS;
     else if (GetPixelFormat(dc) == 0)
-        reason = "no pixel format could be set on the window";
-    else
-        reason = "the system's OpenGL made no rendering context for the window";
+        reason = TEXT_PIXEL_FORMAT_NOT_SET;
     if (dc)
         ReleaseDC(window, dc);
-    return "drawing is unavailable: no OpenGL context for the window: " + reason;
+    return LoadedString(TEXT_NO_GL_CONTEXT, LoadedString(reason));
 }

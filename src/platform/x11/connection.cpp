@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "messages.h"
 #include "report.h"
 
 #include <X11/XKBlib.h>
@@ -54,16 +55,15 @@ int RememberError(Display* connection, XErrorEvent* error)
 {
     char text[256] = "";
     XGetErrorText(connection, error->error_code, text, sizeof text);
-    XErrorCapture::Remember(error->serial,
-        std::string(text) + " (request " + std::to_string(error->request_code) + "." +
-            std::to_string(error->minor_code) + ")");
+    XErrorCapture::Remember(
+        error->serial, Formatted(Tr("%s (request %d.%d)"), text, error->request_code, error->minor_code));
     return 0;
 }
 
 // The X server has gone: nothing more can be shown, so say so and end.
 int ConnectionLost(Display* connection)
 {
-    Fatal(std::string("lost the connection to the X server ") + DisplayString(connection));
+    Fatal(Formatted(Tr("lost the connection to the X server %s"), DisplayString(connection)));
 }
 
 // Mesa's GLX reads some of the server's replies without checking them: if
@@ -111,16 +111,16 @@ void OpenConnection()
 
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
-        Fatal("no X display to open the window on: DISPLAY is not set");
+        Fatal(Tr("no X display to open the window on: DISPLAY is not set"));
     // The program reads no keys: Xlib is not to set up the keyboard
     // extension, which costs two round trips as the connection opens.
     XkbIgnoreExtension(True);
     display = XOpenDisplay(nullptr);
     if (!display)
-        Fatal(std::string("cannot open the X display \"") + name + "\"");
+        Fatal(Formatted(Tr("cannot open the X display \"%s\""), name));
     connectionFd = ConnectionNumber(display);
     lossLine = std::string(program_invocation_short_name) + ": " +
-        Escaped(std::string("lost the connection to the X server ") + DisplayString(display)) + "\n";
+        Escaped(Formatted(Tr("lost the connection to the X server %s"), DisplayString(display))) + "\n";
     CatchFaultsAfterLoss();
     InternAtoms();
 }

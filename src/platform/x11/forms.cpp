@@ -6,6 +6,7 @@
 #include "platform/forms.h"
 
 #include "connection.h"
+#include "messages.h"
 #include "native_window.h"
 #include "report.h"
 
@@ -69,7 +70,7 @@ void Handle(const XEvent& event, NativeWindow& window, Requests& requests)
         break;
     case DestroyNotify:
         if (!event.xdestroywindow.send_event && event.xdestroywindow.window == window.id)
-            Fatal("the window was destroyed by another X client");
+            Fatal(Tr("the window was destroyed by another X client"));
         break;
     case ClientMessage:
         HandleMessage(event.xclient, window.id, requests);
@@ -85,9 +86,10 @@ bool Paintable(NativeWindow& window)
     RenderingContext& rc = window.rc;
     const bool fits = rc.maxWidth <= 0 || (window.told.width <= rc.maxWidth && window.told.height <= rc.maxHeight);
     if (!fits && !rc.sizeReported) {
-        Report("the window is " + std::to_string(window.told.width) + "x" + std::to_string(window.told.height) +
-            ", larger than the GL can draw into (" + std::to_string(rc.maxWidth) + "x" + std::to_string(rc.maxHeight) +
-            "): it is not painted until it is smaller");
+        Report(
+            Formatted(Tr("the window is %dx%d, larger than the GL can draw into (%dx%d): it is not painted until it is "
+                         "smaller"),
+                window.told.width, window.told.height, rc.maxWidth, rc.maxHeight));
         rc.sizeReported = true;
     }
     return fits;

@@ -7,6 +7,7 @@
 #include "connection.h"
 #include "frame.h"
 #include "gl_window_size.h"
+#include "messages.h"
 #include "report.h"
 
 #include <X11/Xatom.h>
@@ -172,7 +173,7 @@ void MakeXWindow(NativeWindow& window, Visual* visual, int depth)
 void CheckMade(XErrorCapture& making)
 {
     if (const std::string error = making.FirstError(); !error.empty())
-        Fatal("cannot create the window: " + error);
+        Fatal(Formatted(Tr("cannot create the window: %s"), error.c_str()));
 }
 
 // Whether the X server can give GL contexts at all.

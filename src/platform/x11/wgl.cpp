@@ -4,6 +4,7 @@
 
 #include "connection.h"
 #include "gl_window_size.h"
+#include "messages.h"
 #include "native_window.h"
 #include "platform/gl.h"
 #include "report.h"
@@ -32,7 +33,7 @@ std::string ErrorName(GLenum error)
     case GL_OUT_OF_MEMORY:
         return "GL_OUT_OF_MEMORY";
     default:
-        return "GL error " + std::to_string(error);
+        return Formatted(Tr("GL error %u"), error);
     }
 }
 
@@ -53,8 +54,8 @@ bool Draws(RenderingContext& rc)
     if (!GlVersion().empty())
         return true;
     const bool direct = glXIsDirect(Connection(), rc.glx);
-    Report(std::string("drawing is unavailable: the GL names no version and draws nothing (") +
-        (direct ? "a direct context" : "an indirect context, rendered by the X server") + ")");
+    Report(Formatted(Tr("drawing is unavailable: the GL names no version and draws nothing (%s)"),
+        direct ? Tr("a direct context") : Tr("an indirect context, rendered by the X server")));
     rc.errorReported = true;
     return false;
 }
@@ -120,22 +121,22 @@ HGLRC wglCreateContext(HDC dc)
         // Where GLX failed because the server has gone, that is what is told.
         if (Connection())
             XSync(Connection(), False);
-        Report("drawing is unavailable: no OpenGL context for the window: " + reason);
+        Report(Formatted(Tr("drawing is unavailable: no OpenGL context for the window: %s"), reason.c_str()));
         return nullptr;
     };
     if (!dc)
-        return unavailable("there is no window");
+        return unavailable(Tr("there is no window"));
     if (dc->searched && !dc->glx)
-        return unavailable("the X server has no GLX extension");
+        return unavailable(Tr("the X server has no GLX extension"));
     if (dc->searched && dc->configCount == 0)
-        return unavailable("GLX offers no double-buffered RGBA configuration for windows");
+        return unavailable(Tr("GLX offers no double-buffered RGBA configuration for windows"));
     if (!dc->config)
-        return unavailable("no pixel format is set on the window");
+        return unavailable(Tr("no pixel format is set on the window"));
     RenderingContext& rc = dc->window->rc;
     XErrorCapture creating;
     rc.glx = glXCreateNewContext(Connection(), dc->config, GLX_RGBA_TYPE, nullptr, True);
     if (!rc.glx)
-        return unavailable("GLX gave none: " + creating.FirstError());
+        return unavailable(Formatted(Tr("GLX gave none: %s"), creating.FirstError().c_str()));
     return &rc;
 }
 
@@ -169,8 +170,8 @@ bool SwapBuffers(HDC dc)
     if (glXGetCurrentContext() == rc.glx) {
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR && !rc.errorReported) {
-            Report("drawing is unavailable: the GL failed the frame with " + ErrorName(error) + " (OpenGL " +
-                GlVersion() + ")");
+            Report(Formatted(Tr("drawing is unavailable: the GL failed the frame with %s (OpenGL %s)"),
+                ErrorName(error).c_str(), GlVersion().c_str()));
             rc.errorReported = true;
         }
     }

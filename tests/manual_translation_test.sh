@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The Russian manual page against the English one: the same header, the same
+# sections and paragraphs in the same order, and every message of the
+# program that the English page quotes quoted in Russian as the catalogue
+# translates it.
+#
+#     manual_translation_test.sh ENGLISH_PAGE RUSSIAN_PAGE CATALOGUE_PO
+set -euo pipefail
+english="$1"
+russian="$2"
+catalogue="$3"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in man:man-db msgcat:gettext; do
+    command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is not installed (Debian: ${tool#*:})"
+done
+
+# The page's structure: its header's section, date and version, then each
+# section, paragraph and tagged item as a line of its own (the macro alone:
+# the titles are in each page's language).
+structure() {
+    awk '/^\.TH / { n = split($0, field, "\""); print "TH", $3, $4, field[2]; next }
+         /^\.(SH|SS|PP|LP|P|TP|TQ|IP)( |$)/ { print $1 }' "$1"
+}
+diff <(structure "$english") <(structure "$russian") >/dev/null ||
+    fail "the pages' structure differs (English left, Russian right):
+$(diff <(structure "$english") <(structure "$russian"))"
+
+# The page as text, each paragraph on one line, spaces collapsed.
+rendered() {
+    LC_ALL=C.UTF-8 MANWIDTH=10000 MANPAGER=cat man -l "$1" 2>/dev/null | col -b | tr -s ' '
+}
+english_text="$(rendered "$english")"
+russian_text="$(rendered "$russian")"
+
+# The page holds every literal part of the message (what lies around its
+# printf conversions): it quotes it.
+quotes() {
+    local text="$1" message="$2" part
+    local -a parts
+    mapfile -t parts < <(sed -E 's/%([0-9]+\$)?[sdu]/\n/g' <<<"$message")
+    for part in "${parts[@]}"; do
+        [ -z "$part" ] || grep -qF -- "$part" <<<"$text" || return 1
+    done
+}
+
+# Each message and its translation, unescaped, one pair to two lines.
+pairs="$(msgcat --no-wrap "$catalogue" | awk '
+    function unquoted(line) { sub(/^msg(id|str) "/, "", line); sub(/"$/, "", line); gsub(/\\"/, "\"", line); return line }
+    /^msgid "/ { id = unquoted($0) }
+    /^msgstr "/ { if (id != "") { print id; print unquoted($0) } }')"
+quoted=0
+while IFS= read -r message && IFS= read -r translation; do
+    quotes "$english_text" "$message" || continue
+    quoted=$((quoted + 1))
+    quotes "$russian_text" "$translation" || fail "the Russian page does not quote \"$translation\" (\"$message\")"
+done <<<"$pairs"
+
+# Every message the English page lists under DIAGNOSTICS is one of the
+# catalogue's.
+listed="$(awk '/^\.SH / { diagnostics = ($2 == "DIAGNOSTICS") } diagnostics && /^\.T[PQ]/ { n++ } END { print n + 0 }' \
+    "$english")"
+[ "$quoted" -eq "$listed" ] ||
+    fail "the English page lists $listed messages, of which $quoted are the catalogue's"
+echo "the Russian page follows the English one, $quoted messages quoted in both"

@@ -1,0 +1,148 @@
+// The program's lines in the user's language: each message, said in the C
+// locale, in English and Russian ones, and in an eight-bit Cyrillic one,
+// in that locale's charset, with what it quotes still escaped.
+
+#include "harness/eventually.h"
+#include "hostile_client.h"
+#include "hostile_run.h"
+#include "locales.h"
+#include "program_window.h"
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <cstdint>
+#include <tuple>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using ::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest's printer finds it
+
+// What brings the message about.
+enum class Cause { NoDisplay, UnopenableDisplay, NoGlx, WindowDestroyed, ServerLost };
+
+struct MessageCase {
+    const char* name;
+    Cause cause;
+    // The line after "koch-snowflake: ", in UTF-8; "@" stands for the
+    // server's display name.
+    const char* english;
+    const char* russian;
+};
+
+struct LocaleCase {
+    const char* name;
+    const char* locale;
+    const char* charmap;  // nullptr: a locale the C library has built in
+    bool russian;
+};
+
+// The UTF-8 text in that charset, as glibc's iconv writes it: what the
+// charset lacks («», ×) transliterated.
+std::string InCharset(const std::string& text, const std::string& charset)
+{
+    iconv_t converter = iconv_open((charset + "//TRANSLIT").c_str(), "UTF-8");
+    if (reinterpret_cast<std::intptr_t>(converter) == -1)
+        return "(no conversion to " + charset + ")";
+    std::string input = text, output(text.size() * 4, '\0');
+    char* in = input.data();
+    char* out = output.data();
+    std::size_t inLeft = input.size(), outLeft = output.size();
+    const std::size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
+    iconv_close(converter);
+    if (converted == static_cast<std::size_t>(-1))
+        return "(cannot convert to " + charset + ")";
+    output.resize(output.size() - outLeft);
+    return output;
+}
+
+std::string WithDisplay(std::string text, const std::string& display)
+{
+    if (const auto at = text.find('@'); at != std::string::npos)
+        text.replace(at, 1, display);
+    return text;
+}
+
+class Message : public ::testing::TestWithParam<std::tuple<MessageCase, LocaleCase>> {
+protected:
+    // Runs the program in the row's locale until the message is said;
+    // returns stderr, and sets `display` to the server's name if any.
+    std::string Said(const Process::Environment& environment, std::string& display);
+
+    CompiledLocales locales;
+};
+
+std::string Message::Said(const Process::Environment& environment, std::string& display)
+{
+    const Cause cause = std::get<0>(GetParam()).cause;
+    if (cause == Cause::NoDisplay || cause == Cause::UnopenableDisplay) {
+        Process::Environment changes = environment;
+        changes["DISPLAY"] = cause == Cause::NoDisplay ? std::nullopt : std::optional<std::string>(":65001\x1b[31m");
+        auto program = StartProgram(changes);
+        const auto status = program->Wait(10s);
+        EXPECT_TRUE(status && DescribeStatus(*status) == "exit 1") << Fate(*program);
+        return program->Stderr();
+    }
+    XServer server(cause == Cause::NoGlx ? XServer::Glx::Off : XServer::Glx::On);
+    display = server.Name();
+    auto x = std::make_unique<XConnection>(server.Name());
+    Process::Environment changes = environment;
+    changes.emplace("DISPLAY", server.Name());
+    auto program = StartProgram(changes);
+    Window window = noWindow;
+    if ((window = WaitForWindow(*x, *program)) == noWindow) {
+        ADD_FAILURE() << "no window: " << Fate(*program);
+        return program->Stderr();
+    }
+    int expected = 1;
+    if (cause == Cause::NoGlx) {
+        EXPECT_TRUE(Eventually([&] { return LineCount(program->Stderr()) > 0; }, 10s)) << Fate(*program);
+        x->SendDeleteWindow(window);
+        expected = 0;
+    } else if (cause == Cause::WindowDestroyed) {
+        HostileClient(server.Name()).DestroyWindow(window);
+    } else {
+        x.reset();  // the test's own connection would die with the server
+        server.Kill();
+    }
+    const auto status = program->Wait(10s);
+    EXPECT_TRUE(status && DescribeStatus(*status) == "exit " + std::to_string(expected)) << Fate(*program);
+    return program->Stderr();
+}
+
+TEST_P(Message, IsSaidInTheLocalesLanguageAndCharset)
+{
+    const auto& [message, locale] = GetParam();
+    ASSERT_TRUE(locales.Compile(locale.locale, locale.charmap));
+    std::string display;
+    const std::string error =
+        Said({{"LOCPATH", locales.Folder()}, {"LANG", locale.locale}, {"LC_ALL", locale.locale}}, display);
+    const std::string charset = locale.charmap ? locale.charmap : "UTF-8";
+    const std::string text = WithDisplay(locale.russian ? message.russian : message.english, display);
+    EXPECT_EQ(error, "koch-snowflake: " + InCharset(text, charset) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, Message,
+    ::testing::Combine(
+        ::testing::Values(
+            MessageCase{"NoDisplay", Cause::NoDisplay, "no X display to open the window on: DISPLAY is not set",
+                "некуда вывести окно: не задана переменная DISPLAY"},
+            MessageCase{"UnopenableDisplay", Cause::UnopenableDisplay, "cannot open the X display \":65001\\x1b[31m\"",
+                "не удаётся открыть X-дисплей «:65001\\x1b[31m»"},
+            MessageCase{"NoGlx", Cause::NoGlx,
+                "drawing is unavailable: no OpenGL context for the window: the X server has no GLX extension",
+                "рисование недоступно: для окна нет контекста OpenGL: у X-сервера нет расширения GLX"},
+            MessageCase{"WindowDestroyed", Cause::WindowDestroyed, "the window was destroyed by another X client",
+                "окно уничтожено другим X-клиентом"},
+            MessageCase{"ServerLost", Cause::ServerLost, "lost the connection to the X server @",
+                "потеряно соединение с X-сервером @"}),
+        ::testing::Values(LocaleCase{"C", "C", nullptr, false},
+            LocaleCase{"EnglishUtf8", "en_US.UTF-8", "UTF-8", false},
+            LocaleCase{"RussianUtf8", "ru_RU.UTF-8", "UTF-8", true},
+            LocaleCase{"RussianKoi8R", "ru_RU.KOI8-R", "KOI8-R", true})),
+    [](const auto& test) { return std::string(std::get<0>(test.param).name) + "In" + std::get<1>(test.param).name; });
+
+}  // namespace
