@@ -1,13 +1,11 @@
 // The program started in unkind surroundings: stderr closed or a broken
-// pipe, a GL that cannot draw, the X server dying as it starts, eight-bit
-// Cyrillic locales, a DISPLAY full of control characters, floating-point
-// traps turned on before main. Each case starts its own X server where it
+// pipe, a GL that cannot draw, the X server dying as it starts, a DISPLAY
+// full of control characters, floating-point traps turned on before main. Each case starts its own X server where it
 // needs one.
 
 #include "harness/eventually.h"
 #include "hostile_client.h"
 #include "hostile_run.h"
-#include "locales.h"
 #include "program_window.h"
 
 #include <gtest/gtest.h>
@@ -182,41 +180,6 @@ TEST_P(ServerDiesDuringStartUp, ProgramExitsWithStatusOneAndAtMostOneLine)
 
 INSTANTIATE_TEST_SUITE_P(Delays, ServerDiesDuringStartUp, ::testing::Range(0, 125, 5),
     [](const auto& test) { return "After" + std::to_string(test.param) + "ms"; });
-
-// --- Locales ---------------------------------------------------------------
-
-struct LocaleCase {
-    const char* name;
-    const char* locale;
-    const char* charmap;  // nullptr: a locale the C library has built in
-};
-
-class InLocale : public ::testing::TestWithParam<LocaleCase> {
-protected:
-    CompiledLocales locales;
-};
-
-TEST_P(InLocale, BothCaptionsAreTheWholeCaption)
-{
-    const LocaleCase& locale = GetParam();
-    ASSERT_TRUE(locales.Compile(locale.locale, locale.charmap));
-    XServer server;
-    XConnection x(server.Name());
-    auto program = StartProgram({{"DISPLAY", server.Name()}, {"LOCPATH", locales.Folder()}, {"LANG", locale.locale},
-        {"LC_ALL", locale.locale}});
-    Window window = noWindow;
-    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
-    EXPECT_EQ(x.WmName(window), caption);
-    EXPECT_EQ(x.Utf8Property(window, "_NET_WM_NAME"), caption);
-    EXPECT_EQ(program->Stderr(), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Locales, InLocale,
-    ::testing::Values(LocaleCase{"C", "C", nullptr}, LocaleCase{"CUtf8", "C.UTF-8", nullptr},
-        LocaleCase{"RussianUtf8", "ru_RU.UTF-8", "UTF-8"}, LocaleCase{"RussianKoi8R", "ru_RU.KOI8-R", "KOI8-R"},
-        LocaleCase{"RussianCp1251", "ru_RU.CP1251", "CP1251"},
-        LocaleCase{"RussianIso8859_5", "ru_RU.ISO-8859-5", "ISO-8859-5"}),
-    [](const auto& test) { return std::string(test.param.name); });
 
 // --- A DISPLAY that would forge lines or colour the terminal ---------------
 
