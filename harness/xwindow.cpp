@@ -119,7 +119,7 @@ bool XConnection::WindowManagerManagesAWindow(std::chrono::milliseconds timeout)
     return managed;
 }
 
-Window XConnection::FindWindowOf(pid_t pid, bool viewable)
+Window XConnection::FindWindowOf(pid_t pid, bool viewable, const std::string& name)
 {
     const Atom wmPid = Intern("_NET_WM_PID");
     std::vector<Window> pending{DefaultRootWindow(display_)};
@@ -127,7 +127,8 @@ Window XConnection::FindWindowOf(pid_t pid, bool viewable)
         const Window window = pending.back();
         pending.pop_back();
         const auto pids = Property<long>(display_, window, wmPid, XA_CARDINAL);
-        if (!pids.empty() && pids[0] == pid && (!viewable || Viewable(window)))
+        if (!pids.empty() && pids[0] == pid && (!viewable || Viewable(window)) &&
+            (name.empty() || Utf8Property(window, "_NET_WM_NAME") == name))
             return window;
         Window root = None, parent = None, *children = nullptr;
         unsigned int count = 0;
@@ -139,10 +140,10 @@ Window XConnection::FindWindowOf(pid_t pid, bool viewable)
     return None;
 }
 
-Window XConnection::WaitForWindowOf(pid_t pid, std::chrono::milliseconds timeout)
+Window XConnection::WaitForWindowOf(pid_t pid, std::chrono::milliseconds timeout, const std::string& name)
 {
     Window window = noWindow;
-    Eventually([&] { return (window = FindWindowOf(pid)) != noWindow; }, timeout);
+    Eventually([&] { return (window = FindWindowOf(pid, true, name)) != noWindow; }, timeout);
     return window;
 }
 

@@ -66,11 +66,12 @@ public:
     bool WindowManagerManagesAWindow(std::chrono::milliseconds timeout);
 
     // The top-level client window of that process, or noWindow; the viewable
-    // one unless told otherwise.
-    Window FindWindowOf(pid_t pid, bool viewable = true);
+    // one unless told otherwise, and where a name is given, the one whose
+    // _NET_WM_NAME it is (a process can show a message box beside it).
+    Window FindWindowOf(pid_t pid, bool viewable = true, const std::string& name = {});
     // Waits for that process's window to become viewable; noWindow if it has
     // not by the timeout.
-    Window WaitForWindowOf(pid_t pid, std::chrono::milliseconds timeout);
+    Window WaitForWindowOf(pid_t pid, std::chrono::milliseconds timeout, const std::string& name = {});
 
     std::string Utf8Property(Window window, const char* name);
     // WM_NAME, decoded to UTF-8 whatever encoding it was set in.

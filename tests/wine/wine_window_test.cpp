@@ -171,8 +171,10 @@ protected:
         if (!launch.dllOverrides.empty())
             environment["WINEDLLOVERRIDES"] = launch.dllOverrides;
         program = std::make_unique<Process>(WinePrefix::Command({"wine", launch.executable}), environment);
-        // Wine can take long to start a program on a loaded machine.
-        ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 60s), noWindow)
+        // Wine can take long to start a program on a loaded machine; by the
+        // time its window is found, the message box of a program without GL
+        // may stand beside it.
+        ASSERT_NE(window = x->WaitForWindowOf(program->Pid(), 60s, caption), noWindow)
             << "the program showed no window; stderr: " << program->Stderr();
         if (!launch.clientWindow)
             return;
@@ -522,10 +524,11 @@ protected:
         Rgb other{};
         int otherX = -1, otherY = -1;
         const auto uniform = [&] {
+            const Rect cover = BoxCover();
             image = Capture();
             for (int row = 0; row < image.height; ++row)
                 for (int column = 0; column < image.width; ++column)
-                    if (image.At(column, row) != face && !Inside(box, column, row)) {
+                    if (image.At(column, row) != face && !Inside(box, column, row) && !Inside(cover, column, row)) {
                         other = image.At(otherX = column, otherY = row);
                         return false;
                     }
@@ -537,6 +540,19 @@ protected:
             return ::testing::AssertionFailure() << "nothing captured";
         return ::testing::AssertionFailure()
             << "(" << otherX << ", " << otherY << ") shows " << other << ", not the button face " << face;
+    }
+
+    // What the message box covers of the client area as X shows it now, its
+    // window manager's frame included: the window manager may place it
+    // after the probe has seen it. Nothing once it has gone.
+    Rect BoxCover()
+    {
+        const Window boxWindow = x->FindWindowOf(program->Pid(), true, Fact(facts, "box.title"));
+        if (boxWindow == noWindow)
+            return {};
+        const Rect outer = x->OuterArea(x->TopLevelOf(boxWindow));
+        const Rect at = x->ClientArea(window);
+        return {outer.x - at.x - clientArea.x, outer.y - at.y - clientArea.y, outer.width, outer.height};
     }
 
     // Presses OK in the message box and waits for it to go.
