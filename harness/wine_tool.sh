@@ -7,11 +7,13 @@
 # desktop's menus in the home folder (WINEDLLOVERRIDES given by the caller
 # is added to these); and in a UTF-8 locale, as on any
 # current desktop, whatever the caller has (Wine writes a window's WM_NAME in
-# the locale's encoding). The tool keeps this script's process id.
+# the locale's encoding): C.UTF-8, or the one WINE_LANG names (found where
+# LOCPATH says, if the caller made it there), from which Wine takes the
+# user's language. The tool keeps this script's process id.
 # Usage: wine_tool.sh TOOL [ARGUMENT...]
 set -euo pipefail
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
-export LANG=C.UTF-8
+export LANG="${WINE_LANG:-C.UTF-8}"
 unset LC_ALL
 if [ -n "${WINE_ROOT:-}" ]; then
     exec "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/wine_root.sh" "$WINE_ROOT" "$@"
