@@ -147,6 +147,8 @@ Function ${un}RunningProgram
   Push $3
   Push $4
   Push $5
+  Push $6
+  Push $7
   StrCpy $0 0
   ; Room for 4096 process ids.
   System::Alloc 16384
@@ -174,6 +176,8 @@ Function ${un}RunningProgram
     ${Next}
   ${EndIf}
   System::Free $1
+  Pop $7
+  Pop $6
   Pop $5
   Pop $4
   Pop $3
