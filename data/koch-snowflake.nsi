@@ -75,8 +75,12 @@ SetCompressor /SOLID lzma
 
 LangString productName ${LANG_ENGLISH} "Koch snowflake"
 LangString productName ${LANG_RUSSIAN} "Снежинка Коха"
+; The name in the pages' sentences ("Установка ..."), where a Russian name
+; in quotes keeps its own form.
+LangString installerName ${LANG_ENGLISH} "Koch snowflake"
+LangString installerName ${LANG_RUSSIAN} "«Снежинка Коха»"
 LangString running ${LANG_ENGLISH} "Koch snowflake is running. Close it and choose Retry, or choose Cancel to leave everything as it is."
-LangString running ${LANG_RUSSIAN} "Программа «Снежинка Коха» сейчас запущена. Закройте её и нажмите «Повторить» или нажмите «Отмена», чтобы ничего не менять."
+LangString running ${LANG_RUSSIAN} "Программа «Снежинка Коха» сейчас запущена. Закройте её и повторите попытку или нажмите «Отмена», чтобы ничего не менять."
 LangString needsAdministrator ${LANG_ENGLISH} "Installing or removing Koch snowflake for all users takes an administrator: run this as one, or without /AllUsers for yourself only."
 LangString needsAdministrator ${LANG_RUSSIAN} "Установить или удалить программу «Снежинка Коха» для всех пользователей может только администратор. Запустите установщик от имени администратора или без ключа /AllUsers, чтобы установить программу только для себя."
 LangString notWritten ${LANG_ENGLISH} "Koch snowflake was not installed: $0 cannot be written. Nothing has been changed."
@@ -84,7 +88,7 @@ LangString notWritten ${LANG_RUSSIAN} "Программа «Снежинка К�
 LangString notRemoved ${LANG_ENGLISH} "Koch snowflake was not removed: $0 cannot be deleted while another program uses it. Close that program and try again."
 LangString notRemoved ${LANG_RUSSIAN} "Программа «Снежинка Коха» не удалена: файл $0 занят другой программой. Закройте её и попробуйте ещё раз."
 
-Name "$(productName)"
+Name "$(installerName)"
 OutFile "${OUTFILE}"
 ShowInstDetails show
 
