@@ -55,18 +55,31 @@ endif()
 set(stripped ${PROJECT_BINARY_DIR}/installer)
 set(build_time ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${KOCH_SNOWFLAKE_SOURCE_DATE_EPOCH})
 add_custom_command(
-  OUTPUT ${KOCH_SNOWFLAKE_INSTALLER}
+  OUTPUT ${stripped}/koch-snowflake-64.exe ${stripped}/koch-snowflake-32.exe
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stripped}
   COMMAND ${build_time} ${KOCH_SNOWFLAKE_STRIP64} -o ${stripped}/koch-snowflake-64.exe
           ${KOCH_SNOWFLAKE_WINDOWS64_PROGRAM}
   COMMAND ${build_time} ${CMAKE_STRIP} -o ${stripped}/koch-snowflake-32.exe $<TARGET_FILE:koch-snowflake>
-  COMMAND ${MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DEXE64=${stripped}/koch-snowflake-64.exe
-          -DEXE32=${stripped}/koch-snowflake-32.exe -DLICENSE=${windows_texts}/LICENSE.txt
-          -DREADME=${windows_texts}/README.txt -DOUTFILE=${KOCH_SNOWFLAKE_INSTALLER} ${installer_icon} ${installer_script}
-  DEPENDS ${installer_script} ${KOCH_SNOWFLAKE_WINDOWS64_PROGRAM} koch-snowflake ${windows_texts}/LICENSE.txt
-          ${windows_texts}/README.txt ${installer_icon_depends}
-  COMMENT "Making the installer for 32- and 64-bit Windows"
+  DEPENDS ${KOCH_SNOWFLAKE_WINDOWS64_PROGRAM} koch-snowflake
   VERBATIM)
+# The installer's copyright line is the executable's.
+get_directory_property(installer_copyright DIRECTORY ${PROJECT_SOURCE_DIR}/src/platform/win32 DEFINITION
+                       program_copyright)
+
+# Makes an installer of that version, with that README.
+function(add_installer output version readme)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8 -DVERSION=${version} -DCOPYRIGHT=${installer_copyright}
+            -DEXE64=${stripped}/koch-snowflake-64.exe -DEXE32=${stripped}/koch-snowflake-32.exe
+            -DLICENSE=${windows_texts}/LICENSE.txt -DREADME=${readme} -DOUTFILE=${output} ${installer_icon}
+            ${installer_script}
+    DEPENDS ${installer_script} ${stripped}/koch-snowflake-64.exe ${stripped}/koch-snowflake-32.exe
+            ${windows_texts}/LICENSE.txt ${readme} ${installer_icon_depends}
+    COMMENT "Making the installer ${output}"
+    VERBATIM)
+endfunction()
+add_installer(${KOCH_SNOWFLAKE_INSTALLER} ${PROJECT_VERSION} ${windows_texts}/README.txt)
 add_custom_target(koch-snowflake-installer ALL DEPENDS ${KOCH_SNOWFLAKE_INSTALLER})
 
 # The installer shows the program's icon (tested here: the installer is made
@@ -75,4 +88,18 @@ if(BUILD_TESTING AND installer_icon)
   add_test(NAME windows.installer_icon COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/installer_icon_test.sh
                                                ${KOCH_SNOWFLAKE_INSTALLER} ${installer_icon_file})
   set_tests_properties(windows.installer_icon PROPERTIES TIMEOUT 60 LABELS install)
+endif()
+
+# For the upgrade's tests under Wine: an installer of the next patch version,
+# whose README says which it is.
+if(BUILD_TESTING)
+  math(EXPR next_patch "${PROJECT_VERSION_PATCH} + 1")
+  set(next_version ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${next_patch})
+  file(READ ${PROJECT_SOURCE_DIR}/data/README-windows.txt readme)
+  set(next_readme ${PROJECT_BINARY_DIR}/tests/windows/upgrade/README.txt)
+  file(CONFIGURE OUTPUT ${next_readme} CONTENT "${readme}\nThe upgrade's test build, version ${next_version}.\n"
+       @ONLY NEWLINE_STYLE CRLF)
+  set(next_installer ${PROJECT_BINARY_DIR}/tests/windows/koch-snowflake-upgrade-setup.exe)
+  add_installer(${next_installer} ${next_version} ${next_readme})
+  add_custom_target(koch-snowflake-upgrade-installer ALL DEPENDS ${next_installer})
 endif()

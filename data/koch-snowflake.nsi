@@ -9,8 +9,20 @@
 ; is written in the system's native registry view. The uninstaller removes
 ; every file, shortcut and key the installer made.
 ;
-; makensis is given VERSION (major.minor.patch), EXE64, EXE32, LICENSE and
-; README (the texts, with CRLF line endings), OUTFILE and, optionally, ICON.
+; Neither changes anything while the program it installed runs from its
+; folder: interactively they say so and offer Retry and Cancel; silently
+; they close its windows, as the user would, and wait for it to end. Every
+; file is set aside before it is replaced or removed, so that a file that
+; cannot be written or removed puts back what was there and ends the run
+; with a status of its own (see the statuses below).
+;
+; English and Russian, chosen from the user's language as Windows does; the
+; shortcut and the entry are named in that language.
+;
+; makensis is given VERSION (major.minor.patch), COPYRIGHT (the licence's
+; copyright line), EXE64, EXE32, LICENSE and README (the texts, with CRLF
+; line endings), OUTFILE and, optionally, ICON; this file is UTF-8
+; (makensis -INPUTCHARSET UTF8).
 
 Unicode true
 ManifestDPIAware true
@@ -22,41 +34,86 @@ SetDateSave off
 !include LogicLib.nsh
 !include x64.nsh
 !include FileFunc.nsh
+!include WordFunc.nsh
+!include MUI2.nsh
 
-!define NAME "Koch snowflake"
+; The folder's name, the same in every language: scripts and upgrades find
+; the program by it.
+!define FOLDER "Koch snowflake"
 !define PUBLISHER "Koch snowflake developers"
 !define PROGRAM "koch-snowflake.exe"
 !define UNINSTALLER "uninstall.exe"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\koch-snowflake"
-; ERROR_ELEVATION_REQUIRED, the installer's status when /AllUsers is asked
-; for without an administrator.
+!define UNINSTALL_PARENT "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+!define UNINSTALL_KEY "${UNINSTALL_PARENT}\koch-snowflake"
+; The entry's own value that says this installer made UNINSTALL_PARENT, which
+; the uninstaller then removes once it is empty.
+!define MADE_PARENT "KochSnowflakeMadeUninstallKey"
+; How long, in milliseconds, a silent run waits for the program to end
+; once its windows are closed.
+!define CLOSE_WAIT 10000
+
+; The statuses besides NSIS's own (0 done, 1 cancelled, 2 aborted), Windows'
+; system error codes of the same meaning. ERROR_ACCESS_DENIED: a file could
+; not be written or removed; ERROR_SHARING_VIOLATION: the program is running
+; and did not end; ERROR_ELEVATION_REQUIRED: /AllUsers without an
+; administrator.
+!define FILE_FAILED 5
+!define STILL_RUNNING 32
 !define NEEDS_ADMINISTRATOR 740
 
-Name "${NAME}"
-OutFile "${OUTFILE}"
 !ifdef ICON
-  Icon "${ICON}"
-  UninstallIcon "${ICON}"
+  !define MUI_ICON "${ICON}"
+  !define MUI_UNICON "${ICON}"
 !endif
-LicenseData "${LICENSE}"
+!define MUI_ABORTWARNING
+
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE English
+!insertmacro MUI_LANGUAGE Russian
+
+LangString productName ${LANG_ENGLISH} "Koch snowflake"
+LangString productName ${LANG_RUSSIAN} "Снежинка Коха"
+; The name in the pages' sentences ("Установка ..."), where a Russian name
+; in quotes keeps its own form.
+LangString installerName ${LANG_ENGLISH} "Koch snowflake"
+LangString installerName ${LANG_RUSSIAN} "«Снежинка Коха»"
+LangString running ${LANG_ENGLISH} "Koch snowflake is running. Close it and choose Retry, or choose Cancel to leave everything as it is."
+LangString running ${LANG_RUSSIAN} "Программа «Снежинка Коха» сейчас запущена. Закройте её и повторите попытку или нажмите «Отмена», чтобы ничего не менять."
+LangString needsAdministrator ${LANG_ENGLISH} "Installing or removing Koch snowflake for all users takes an administrator: run this as one, or without /AllUsers for yourself only."
+LangString needsAdministrator ${LANG_RUSSIAN} "Установить или удалить программу «Снежинка Коха» для всех пользователей может только администратор. Запустите установщик от имени администратора или без ключа /AllUsers, чтобы установить программу только для себя."
+LangString notWritten ${LANG_ENGLISH} "Koch snowflake was not installed: $0 cannot be written. Nothing has been changed."
+LangString notWritten ${LANG_RUSSIAN} "Программа «Снежинка Коха» не установлена: не удаётся записать файл $0. Ничего не изменено."
+LangString notRemoved ${LANG_ENGLISH} "Koch snowflake was not removed: $0 cannot be deleted while another program uses it. Close that program and try again."
+LangString notRemoved ${LANG_RUSSIAN} "Программа «Снежинка Коха» не удалена: файл $0 занят другой программой. Закройте её и попробуйте ещё раз."
+
+Name "$(installerName)"
+OutFile "${OUTFILE}"
 ShowInstDetails show
 
 VIProductVersion "${VERSION}.0"
-VIAddVersionKey ProductName "${NAME}"
-VIAddVersionKey FileDescription "${NAME} installer"
-VIAddVersionKey CompanyName "${PUBLISHER}"
-VIAddVersionKey LegalCopyright "Copyright (c) ${PUBLISHER}"
-VIAddVersionKey FileVersion "${VERSION}"
-VIAddVersionKey ProductVersion "${VERSION}"
-
-Page license
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+VIAddVersionKey /LANG=${LANG_ENGLISH} ProductName "Koch snowflake"
+VIAddVersionKey /LANG=${LANG_ENGLISH} FileDescription "Koch snowflake installer"
+VIAddVersionKey /LANG=${LANG_ENGLISH} CompanyName "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} LegalCopyright "${COPYRIGHT}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} FileVersion "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} ProductVersion "${VERSION}"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} ProductName "Снежинка Коха"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} FileDescription "Установщик программы «Снежинка Коха»"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} CompanyName "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} LegalCopyright "${COPYRIGHT}"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} FileVersion "${VERSION}"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} ProductVersion "${VERSION}"
 
 ; 1 for all users (/AllUsers), empty for the current user.
 Var allUsers
+; The files of the folder, one name after another, each followed by "|".
+!define FILES "${PROGRAM}|LICENSE.txt|README.txt|${UNINSTALLER}|"
+; The files set aside so far, in the same form.
+Var setAside
 
 ; Reads /AllUsers off the command line, checks an administrator runs it, and
 ; sets the shell folders and SHCTX (HKLM or HKCU) to match.
@@ -74,7 +131,7 @@ Var allUsers
     UserInfo::GetAccountType
     Pop $1
     ${If} $1 != "Admin"
-      MessageBox MB_OK|MB_ICONSTOP "Installing or removing ${NAME} for all users takes an administrator: run this as one, or without /AllUsers for yourself only." /SD IDOK
+      MessageBox MB_OK|MB_ICONSTOP "$(needsAdministrator)" /SD IDOK
       SetErrorLevel ${NEEDS_ADMINISTRATOR}
       Quit
     ${EndIf}
@@ -84,39 +141,321 @@ Var allUsers
   ${EndIf}
 !macroend
 
+; The functions both the installer and the uninstaller use, once for each
+; (the uninstaller's are named un.*).
+!macro Functions un
+
+; The id of a process whose executable is $INSTDIR's program, or 0: the one
+; this installation put there, whoever started it.
+Function ${un}RunningProgram
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  Push $7
+  StrCpy $0 0
+  ; Room for 4096 process ids.
+  System::Alloc 16384
+  Pop $1
+  System::Call "kernel32::K32EnumProcesses(p r1, i 16384, *i .r2) i .r3"
+  ${If} $3 != 0
+    IntOp $2 $2 / 4
+    ${For} $3 1 $2
+      IntOp $4 $3 - 1
+      IntOp $4 $4 * 4
+      IntOp $4 $1 + $4
+      System::Call "*$4(i .r4)"
+      ; PROCESS_QUERY_LIMITED_INFORMATION
+      System::Call "kernel32::OpenProcess(i 0x1000, i 0, i r4) p .r5"
+      ${If} $5 P<> 0
+        System::Call "kernel32::QueryFullProcessImageNameW(p r5, i 0, w .r6, *i ${NSIS_MAX_STRLEN}) i .r7"
+        System::Call "kernel32::CloseHandle(p r5)"
+        ; StrCmp ignores case, as Windows' paths do.
+        ${If} $7 != 0
+        ${AndIf} $6 == "$INSTDIR\${PROGRAM}"
+          StrCpy $0 $4
+          ${Break}
+        ${EndIf}
+      ${EndIf}
+    ${Next}
+  ${EndIf}
+  System::Free $1
+  Pop $7
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; Closes the visible top-level windows of process $0 as their close boxes
+; do, and waits for it to end, CLOSE_WAIT at most.
+Function ${un}CloseProgram
+  Push $1
+  Push $2
+  Push $3
+  ; SYNCHRONIZE
+  System::Call "kernel32::OpenProcess(i 0x100000, i 0, i r0) p .r3"
+  StrCpy $1 0
+  ${Do}
+    System::Call "user32::FindWindowExW(p 0, p r1, p 0, p 0) p .r1"
+    ${If} $1 P= 0
+      ${Break}
+    ${EndIf}
+    System::Call "user32::GetWindowThreadProcessId(p r1, *i .r2)"
+    ${If} $2 == $0
+      System::Call "user32::IsWindowVisible(p r1) i .r2"
+      ${If} $2 != 0
+        ; WM_CLOSE
+        System::Call "user32::PostMessageW(p r1, i 0x10, p 0, p 0)"
+      ${EndIf}
+    ${EndIf}
+  ${Loop}
+  ${If} $3 P<> 0
+    System::Call "kernel32::WaitForSingleObject(p r3, i ${CLOSE_WAIT})"
+    System::Call "kernel32::CloseHandle(p r3)"
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; Goes on once the program of $INSTDIR is not running: interactively the
+; user closes it and retries, or cancels; silently its windows are closed.
+; Otherwise the run ends, with nothing changed.
+Function ${un}NotWhileRunning
+  ${Do}
+    Call ${un}RunningProgram
+    ${If} $0 == 0
+      ${Break}
+    ${EndIf}
+    ${If} ${Silent}
+      Call ${un}CloseProgram
+      Call ${un}RunningProgram
+      ${If} $0 != 0
+        SetErrorLevel ${STILL_RUNNING}
+        Quit
+      ${EndIf}
+    ${Else}
+      ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(running)" IDCANCEL`
+        SetErrorLevel 1
+        Quit
+      ${EndIf}
+    ${EndIf}
+  ${Loop}
+FunctionEnd
+
+; The first name of the list in $1 into $0, taken off the list; "" at its
+; end.
+Function ${un}NextName
+  Push $2
+  ${WordFind} $1 "|" "+1" $0
+  ${If} $0 == $1
+    StrCpy $0 ""
+  ${EndIf}
+  StrLen $2 "$0|"
+  StrCpy $1 $1 "" $2
+  Pop $2
+FunctionEnd
+
+; Sets aside each file of the folder that is there (NAME as NAME.old). $0 is
+; "" when all are, or the name of the one that cannot be, with those set
+; aside put back.
+Function ${un}SetAside
+  Push $1
+  StrCpy $setAside ""
+  StrCpy $1 "${FILES}"
+  ${Do}
+    Call ${un}NextName
+    ${If} $0 == ""
+      ${Break}
+    ${EndIf}
+    ${If} ${FileExists} "$INSTDIR\$0"
+      Delete "$INSTDIR\$0.old"
+      ClearErrors
+      Rename "$INSTDIR\$0" "$INSTDIR\$0.old"
+      ${If} ${Errors}
+        Call ${un}PutBack
+        ${Break}
+      ${EndIf}
+      StrCpy $setAside "$setAside$0|"
+    ${EndIf}
+  ${Loop}
+  Pop $1
+FunctionEnd
+
+; Puts back the files set aside, over whatever was written in their place.
+Function ${un}PutBack
+  Push $0
+  Push $1
+  StrCpy $1 $setAside
+  ${Do}
+    Call ${un}NextName
+    ${If} $0 == ""
+      ${Break}
+    ${EndIf}
+    Delete "$INSTDIR\$0"
+    Rename "$INSTDIR\$0.old" "$INSTDIR\$0"
+  ${Loop}
+  StrCpy $setAside ""
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Removes the files set aside. $0 is "" when all are gone, or the name of
+; the first that is held open after all, with it and those after it still
+; set aside.
+Function ${un}RemoveSetAside
+  Push $1
+  StrCpy $1 $setAside
+  ${Do}
+    Call ${un}NextName
+    ${If} $0 == ""
+      ${Break}
+    ${EndIf}
+    ClearErrors
+    Delete "$INSTDIR\$0.old"
+    ${If} ${Errors}
+      StrCpy $setAside "$0|$1"
+      ${Break}
+    ${EndIf}
+  ${Loop}
+  ${If} $0 == ""
+    StrCpy $setAside ""
+  ${EndIf}
+  Pop $1
+FunctionEnd
+
+!macroend
+!insertmacro Functions ""
+!insertmacro Functions "un."
+
 Function .onInit
   !insertmacro ChooseUsers ""
-  ; /D= on the command line has set the folder already.
+  ; /D= on the command line has set the folder already; otherwise an
+  ; installed version's folder is kept.
+  ${If} $INSTDIR == ""
+    ReadRegStr $INSTDIR SHCTX "${UNINSTALL_KEY}" InstallLocation
+  ${EndIf}
   ${If} $INSTDIR == ""
     ${If} $allUsers == 1
       ${If} ${RunningX64}
-        StrCpy $INSTDIR "$PROGRAMFILES64\${NAME}"
+        StrCpy $INSTDIR "$PROGRAMFILES64\${FOLDER}"
       ${Else}
-        StrCpy $INSTDIR "$PROGRAMFILES\${NAME}"
+        StrCpy $INSTDIR "$PROGRAMFILES\${FOLDER}"
       ${EndIf}
     ${Else}
-      StrCpy $INSTDIR "$LOCALAPPDATA\Programs\${NAME}"
+      StrCpy $INSTDIR "$LOCALAPPDATA\Programs\${FOLDER}"
     ${EndIf}
   ${EndIf}
 FunctionEnd
 
+; Writes one file of the folder from the installer; on failure, with the
+; file's name in $0, puts back what was there and ends the run.
+!macro Write name source
+  ClearErrors
+  File "/oname=${name}" "${source}"
+  ${IfNot} ${Errors}
+  ${AndIf} ${FileExists} "$INSTDIR\${name}"
+    StrCpy $written "$written${name}|"
+  ${Else}
+    StrCpy $0 "$INSTDIR\${name}"
+    Call Failed
+  ${EndIf}
+!macroend
+
+; Where the programs folder and the installation folder were missing, so
+; that a failed install removes them again; the files it has written, in
+; the form of FILES.
+Var madeFolder
+Var madePrograms
+Var written
+
+; Ends an install that could not write $0: removes what it wrote, puts back
+; what was there and says so.
+Function Failed
+  Push $0
+  StrCpy $1 $written
+  ${Do}
+    Call NextName
+    ${If} $0 == ""
+      ${Break}
+    ${EndIf}
+    Delete "$INSTDIR\$0"
+  ${Loop}
+  Pop $0
+  Call PutBack
+  ${If} $madeFolder == 1
+    RMDir "$INSTDIR"
+  ${EndIf}
+  ${If} $madePrograms == 1
+    RMDir "$LOCALAPPDATA\Programs"
+  ${EndIf}
+  MessageBox MB_OK|MB_ICONSTOP "$(notWritten)" /SD IDOK
+  SetErrorLevel ${FILE_FAILED}
+  Quit
+FunctionEnd
+
 Section
+  Call NotWhileRunning
+  ${IfNot} ${FileExists} "$INSTDIR\*.*"
+    StrCpy $madeFolder 1
+  ${EndIf}
+  ${If} $allUsers != 1
+  ${AndIfNot} ${FileExists} "$LOCALAPPDATA\Programs\*.*"
+    StrCpy $madePrograms 1
+  ${EndIf}
+  Call SetAside
+  ${If} $0 != ""
+    StrCpy $0 "$INSTDIR\$0"
+    Call Failed
+  ${EndIf}
+
+  SetOverwrite try
   SetOutPath "$INSTDIR"
   ${If} ${RunningX64}
-    File "/oname=${PROGRAM}" "${EXE64}"
+    !insertmacro Write "${PROGRAM}" "${EXE64}"
   ${Else}
-    File "/oname=${PROGRAM}" "${EXE32}"
+    !insertmacro Write "${PROGRAM}" "${EXE32}"
   ${EndIf}
-  File "/oname=LICENSE.txt" "${LICENSE}"
-  File "/oname=README.txt" "${README}"
+  !insertmacro Write LICENSE.txt "${LICENSE}"
+  !insertmacro Write README.txt "${README}"
+  ClearErrors
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
-  CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\${PROGRAM}"
+  ${If} ${Errors}
+    StrCpy $0 "$INSTDIR\${UNINSTALLER}"
+    Call Failed
+  ${EndIf}
+  StrCpy $written "$written${UNINSTALLER}|"
 
+  ; The shortcut is named in the installer's language; the entry's
+  ; DisplayName names the one an earlier install made.
+  ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" DisplayName
+  ${If} $1 != ""
+    Delete "$SMPROGRAMS\$1.lnk"
+  ${EndIf}
+  CreateShortcut "$SMPROGRAMS\$(productName).lnk" "$INSTDIR\${PROGRAM}"
+
+  ; Whether this installer made the entries' key: by this run, or by the
+  ; install this one replaces.
+  ClearErrors
+  ReadRegDWORD $1 SHCTX "${UNINSTALL_KEY}" ${MADE_PARENT}
+  ${If} ${Errors}
+    StrCpy $1 0
+    ClearErrors
+    EnumRegKey $2 SHCTX "${UNINSTALL_PARENT}" 0
+    ${If} ${Errors}
+      StrCpy $1 1
+    ${EndIf}
+  ${EndIf}
   StrCpy $0 '"$INSTDIR\${UNINSTALLER}"'
   ${If} $allUsers == 1
     StrCpy $0 "$0 /AllUsers"
   ${EndIf}
-  WriteRegStr SHCTX "${UNINSTALL_KEY}" DisplayName "${NAME}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" DisplayName "$(productName)"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" DisplayVersion "${VERSION}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" Publisher "${PUBLISHER}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" DisplayIcon "$INSTDIR\${PROGRAM}"
@@ -125,6 +464,11 @@ Section
   WriteRegStr SHCTX "${UNINSTALL_KEY}" QuietUninstallString "$0 /S"
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" NoModify 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" NoRepair 1
+  ${If} $1 == 1
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" ${MADE_PARENT} 1
+  ${EndIf}
+  ; An old file held open after all is left as NAME.old; the install stands.
+  Call RemoveSetAside
   ; In KiB, as Add/Remove Programs reads it.
   ${GetSize} "$INSTDIR" "/S=0K" $1 $2 $3
   IntFmt $1 "0x%08X" $1
@@ -136,16 +480,33 @@ Function un.onInit
 FunctionEnd
 
 Section Uninstall
-  Delete "$SMPROGRAMS\${NAME}.lnk"
-  Delete "$INSTDIR\${PROGRAM}"
-  Delete "$INSTDIR\LICENSE.txt"
-  Delete "$INSTDIR\README.txt"
-  Delete "$INSTDIR\${UNINSTALLER}"
+  Call un.NotWhileRunning
+  ; Every file is set aside first, so that one held open stops the
+  ; uninstall before anything is gone.
+  Call un.SetAside
+  ${If} $0 == ""
+    Call un.RemoveSetAside
+  ${EndIf}
+  ${If} $0 != ""
+    Call un.PutBack
+    StrCpy $0 "$INSTDIR\$0"
+    MessageBox MB_OK|MB_ICONSTOP "$(notRemoved)" /SD IDOK
+    SetErrorLevel ${FILE_FAILED}
+    Quit
+  ${EndIf}
   RMDir "$INSTDIR"
   ; The per-user programs folder too, if nothing else is in it: the
   ; installer makes it where it is missing.
   ${If} $allUsers != 1
     RMDir "$LOCALAPPDATA\Programs"
   ${EndIf}
+  ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" DisplayName
+  ${If} $1 != ""
+    Delete "$SMPROGRAMS\$1.lnk"
+  ${EndIf}
+  ReadRegDWORD $1 SHCTX "${UNINSTALL_KEY}" ${MADE_PARENT}
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+  ${If} $1 == 1
+    DeleteRegKey /ifnosubkeys /ifnovalues SHCTX "${UNINSTALL_PARENT}"
+  ${EndIf}
 SectionEnd

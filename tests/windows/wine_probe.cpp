@@ -7,6 +7,7 @@
 //     wine_probe window CLASS              the window of that class, its message boxes
 //     wine_probe dismiss CLASS             presses OK in each of its message boxes
 //     wine_probe redraw CLASS              has the window erased and repainted
+//     wine_probe hold FILE                 keeps the file open until it is ended
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -281,6 +282,22 @@ int Dismiss(const char* className)
     return 0;
 }
 
+// Keeps the file open, sharing only its reading, as a program that has it
+// open does: it can be neither written, renamed nor deleted. Says
+// "held=1" once it is, and waits to be ended.
+int Hold(const char* path)
+{
+    const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "cannot open %s: error %lu\n", path, GetLastError());
+        return 1;
+    }
+    std::printf("held=1\n");
+    std::fflush(stdout);
+    Sleep(INFINITE);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -304,6 +321,8 @@ int main(int argc, char** argv)
         return Dismiss(argv[2]);
     if (command == "redraw" && argc == 3)
         return Redraw(argv[2]);
-    std::fprintf(stderr, "usage: wine_probe resources|icon|window|dismiss|redraw ...\n");
+    if (command == "hold" && argc == 3)
+        return Hold(argv[2]);
+    std::fprintf(stderr, "usage: wine_probe resources|icon|window|dismiss|redraw|hold ...\n");
     return 2;
 }

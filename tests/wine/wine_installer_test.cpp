@@ -4,7 +4,10 @@
 // nothing else; writes one Add/Remove Programs entry, in the native registry
 // view, whose fields describe what was installed; the shortcut starts the
 // program; and the silent uninstall leaves the prefix's files and registry as
-// they were. The prefix's width is WINEARCH's.
+// they were. Installing, upgrading and uninstalling while the program runs:
+// it is closed and the run succeeds, or, where it will not close, the run
+// fails with its status and changes nothing. The installer's language: the
+// user's, English or Russian. The prefix's width is WINEARCH's.
 
 #include "harness/eventually.h"
 #include "harness/wine.h"
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +26,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <variant>
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -113,6 +118,17 @@ std::string UserFolder()
     return {};
 }
 
+// A character of the Basic Multilingual Plane in UTF-8.
+std::string Utf8(unsigned long c)
+{
+    if (c < 0x80)
+        return {static_cast<char>(c)};
+    if (c < 0x800)
+        return {static_cast<char>(0xc0 | c >> 6), static_cast<char>(0x80 | (c & 0x3f))};
+    return {static_cast<char>(0xe0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3f)),
+        static_cast<char>(0x80 | (c & 0x3f))};
+}
+
 // The values of a key in one of Wine's registry files (user.reg is
 // HKEY_CURRENT_USER, system.reg HKEY_LOCAL_MACHINE), with the key named as
 // the file names it (backslashes doubled): strings unescaped, DWORDs as
@@ -137,14 +153,47 @@ std::map<std::string, std::string> RegistryKey(const std::string& file, const st
         std::string raw = line.substr(equals + 2), value;
         if (!raw.empty() && raw.front() == '"' && raw.back() == '"') {
             raw = raw.substr(1, raw.size() - 2);
-            for (std::size_t i = 0; i < raw.size(); ++i)
-                value += raw[i] == '\\' && i + 1 < raw.size() ? raw[++i] : raw[i];
+            for (std::size_t i = 0; i < raw.size(); ++i) {
+                // A character as it stands, or the one after a backslash
+                // unless that is an x.
+                if (raw[i] != '\\' || i + 1 == raw.size() || raw[i + 1] != 'x') {
+                    value += raw[i] == '\\' && i + 1 < raw.size() ? raw[++i] : raw[i];
+                } else {
+                    ++i;
+                    // \x and up to four hexadecimal digits: a UTF-16 unit.
+                    std::size_t digits = 0;
+                    while (digits < 4 && i + 1 + digits < raw.size() &&
+                        std::isxdigit(static_cast<unsigned char>(raw[i + 1 + digits])))
+                        ++digits;
+                    value += digits == 0 ? "x" : Utf8(std::stoul(raw.substr(i + 1, digits), nullptr, 16));
+                    i += digits;
+                }
+            }
         } else {
             value = raw;
         }
         values[name] = value;
     }
     return values;
+}
+
+// The program's Add/Remove Programs entry, as the registry files name it.
+constexpr const char* programEntry = R"(Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\koch-snowflake)";
+
+// The Add/Remove Programs keys of both registry files (...\Uninstall and
+// the keys in it, in both views), each with its file's name. The rest Wine
+// changes as it runs.
+std::set<std::string> UninstallKeys()
+{
+    std::set<std::string> keys;
+    for (const char* file : {"user.reg", "system.reg"}) {
+        std::istringstream lines(ReadFile(fs::path(prefix->Path()) / file));
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.rfind('[', 0) == 0 && line.find(R"(\\CurrentVersion\\Uninstall)") != std::string::npos)
+                keys.insert(std::string(file) + ": " + line.substr(0, line.find(']') + 1));
+    }
+    return keys;
 }
 
 // How many keys of both registry files name the program.
@@ -209,25 +258,39 @@ std::string WithCrlf(const std::string& text)
     return converted;
 }
 
-// Runs wine with these arguments in the prefix and waits for it and then
-// for the prefix's server, so that whatever it started has ended and the
-// registry is written out. The status, or nullopt if it outlasted its time.
-std::optional<std::string> RunWine(const std::vector<std::string>& arguments, const std::string& display = "")
+// Runs wine with these arguments in the prefix, with these changes to its
+// environment, and waits for it alone: a program it left running keeps the
+// prefix's server. Its status, or nullopt if it outlasted its time.
+std::optional<std::string> RunWineAlone(
+    const std::vector<std::string>& arguments, const Process::Environment& changes = {})
 {
     std::vector<std::string> argv{"wine"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    Process wine(WinePrefix::Command(argv), prefix->Environment(display));
+    Process::Environment environment = prefix->Environment("");
+    for (const auto& [name, value] : changes)
+        environment[name] = value;
+    Process wine(WinePrefix::Command(argv), environment);
     const auto status = wine.Wait(120s);
     if (!status) {
         wine.Kill();
         return std::nullopt;
     }
-    if (!prefix->WaitForServer(120s))
-        return std::nullopt;
     return DescribeStatus(*status);
 }
 
-// The process of the prefix whose command line names this executable.
+// The same, and then waits for the prefix's server, so that whatever it
+// started has ended and the registry is written out.
+std::optional<std::string> RunWine(const std::vector<std::string>& arguments, const Process::Environment& changes = {})
+{
+    auto status = RunWineAlone(arguments, changes);
+    if (!status || !prefix->WaitForServer(120s))
+        return std::nullopt;
+    return status;
+}
+
+// The process of the prefix that runs this executable: Wine gives a
+// Windows process the executable's path as its first argument (the
+// process that starts it names it later on its command line).
 pid_t FindProgram(const std::string& executable)
 {
     for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -235,8 +298,9 @@ pid_t FindProgram(const std::string& executable)
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const std::string commandLine = ReadFile(entry.path() / "cmdline");
+        const std::string first = Lower(commandLine.substr(0, commandLine.find('\0')));
         const std::string environment = ReadFile(entry.path() / "environ");
-        if (Lower(commandLine).find(Lower(executable)) != std::string::npos &&
+        if (first.ends_with(Lower(executable)) &&
             environment.find(std::string("WINEPREFIX=") + prefix->Path() + '\0') != std::string::npos)
             return std::stoi(name);
     }
@@ -278,7 +342,7 @@ protected:
 
     // The entry's registry file and key: HKLM or HKCU, the native view.
     const char* RegistryFile() const { return allUsers() ? "system.reg" : "user.reg"; }
-    static constexpr const char* entry = R"(Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\koch-snowflake)";
+    static constexpr const char* entry = programEntry;
 
     // The executable's machine the prefix's width takes.
     static unsigned NativeMachine() { return Variable("WINEARCH") == "win32" ? 0x14c : 0x8664; }
@@ -287,6 +351,7 @@ protected:
 TEST_P(Installer, InstallsSilentlyStartsFromTheStartMenuAndUninstallsWithoutATrace)
 {
     const std::set<std::string> before = Files();
+    const std::set<std::string> keysBefore = UninstallKeys();
     std::vector<std::string> arguments{Variable("WINDOWS_INSTALLER"), "/S"};
     if (allUsers())
         arguments.emplace_back("/AllUsers");
@@ -361,6 +426,9 @@ TEST_P(Installer, InstallsSilentlyStartsFromTheStartMenuAndUninstallsWithoutATra
     EXPECT_EQ(Difference(after, before), std::set<std::string>{}) << "the uninstaller left these";
     EXPECT_EQ(Difference(before, after), std::set<std::string>{}) << "the uninstaller removed these";
     EXPECT_EQ(RegistryMentionsOfTheProgram(), "") << "the program's keys or values are left in the registry";
+    const std::set<std::string> keysAfter = UninstallKeys();
+    EXPECT_EQ(Difference(keysAfter, keysBefore), std::set<std::string>{}) << "the uninstaller left these keys";
+    EXPECT_EQ(Difference(keysBefore, keysAfter), std::set<std::string>{}) << "the uninstaller removed these keys";
 }
 
 INSTANTIATE_TEST_SUITE_P(Wine, Installer,
@@ -378,5 +446,399 @@ TEST(InstallerManifest, RunsAsInvoker)
     const std::string manifest = wrestool.Stdout();
     EXPECT_NE(manifest.find(R"(requestedExecutionLevel level="asInvoker")"), std::string::npos) << manifest;
 }
+
+// The installer's version resource names the licence's copyright line, as
+// the program's does, in both its languages' blocks.
+TEST(InstallerVersion, NamesTheLicencesCopyright)
+{
+    Process wrestool({"wrestool", "-x", "--raw", "-t", "16", Variable("WINDOWS_INSTALLER")});
+    const auto status = wrestool.Wait(30s);
+    ASSERT_TRUE(status);
+    ASSERT_EQ(DescribeStatus(*status), "exit 0") << wrestool.Stderr();
+    std::string line;
+    std::istringstream licence(ReadFile(PROJECT_SOURCE_DIR "/LICENSE"));
+    while (std::getline(licence, line) && line.rfind("Copyright ", 0) != 0) {}
+    ASSERT_EQ(line.rfind("Copyright ", 0), 0u) << "LICENSE has no copyright line";
+    // The line in UTF-16LE, as the resource holds it, and its end.
+    std::string utf16;
+    for (char c : line + '\0')
+        utf16 += std::string{c, '\0'};
+    const std::string resource = wrestool.Stdout();
+    int blocks = 0;
+    for (auto at = resource.find(utf16); at != std::string::npos; at = resource.find(utf16, at + 1))
+        ++blocks;
+    EXPECT_EQ(blocks, 2) << "the English and the Russian block name \"" << line << "\"";
+}
+
+// The files of drive C as Files() lists them, with their contents (empty
+// for folders).
+std::map<std::string, std::string> Tree()
+{
+    std::map<std::string, std::string> tree;
+    for (const std::string& path : Files())
+        tree[path] = path.ends_with('/') || fs::is_symlink(DriveC() / path) ? "" : ReadFile(DriveC() / path);
+    return tree;
+}
+
+// The paths added, removed or changed from one tree to the other.
+std::set<std::string> Changes(
+    const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
+{
+    std::set<std::string> changes;
+    for (const auto& [path, content] : before)
+        if (!after.contains(path) || after.at(path) != content)
+            changes.insert(path);
+    for (const auto& [path, content] : after)
+        if (!before.contains(path))
+            changes.insert(path);
+    return changes;
+}
+
+// A path relative to drive C as Windows writes it.
+std::string OnWindows(const std::string& path)
+{
+    std::string windows = "C:\\" + path;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+}
+
+// The uninstaller in that folder, run so that its status is seen: a copy in
+// the user's temporary folder, given the installation's folder with _?=, as
+// it runs itself once it has copied itself there.
+std::optional<std::string> UninstallWithStatus(const std::string& folder)
+{
+    const fs::path temporary = DriveC() / UserFolder() / "Temp";
+    fs::create_directories(temporary);
+    fs::copy_file(DriveC() / folder / "uninstall.exe", temporary / "koch-snowflake-uninstall.exe",
+        fs::copy_options::overwrite_existing);
+    const std::string copy = OnWindows(UserFolder() + "/Temp/koch-snowflake-uninstall.exe");
+    auto status = RunWineAlone({"cmd", "/c", copy + " /S _?=" + OnWindows(folder)});
+    fs::remove(temporary / "koch-snowflake-uninstall.exe");
+    return status;
+}
+
+// The program started from a folder of the prefix on an X server of its own,
+// its window shown.
+class RunningProgram {
+public:
+    explicit RunningProgram(const std::string& executable)
+        : x_(server_.Name()),
+          wine_(WinePrefix::Command({"wine", OnWindows(executable)}), prefix->Environment(server_.Name()))
+    {
+    }
+    ~RunningProgram()
+    {
+        if (pid_ != 0)
+            kill(pid_, SIGCONT);
+        if (!wine_.Wait(1ms))
+            wine_.Kill();
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // Whether it has shown its window; what went wrong otherwise.
+    ::testing::AssertionResult Shown()
+    {
+        if (!Eventually([&] { return (pid_ = FindProgram("koch-snowflake.exe")) != 0; }, 30s))
+            return ::testing::AssertionFailure() << "the program did not start";
+        if (x_.WaitForWindowOf(pid_, 30s) == noWindow)
+            return ::testing::AssertionFailure() << "the program showed no window";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Stops the program as a hung one is, or lets it go on.
+    void Stop() const { kill(pid_, SIGSTOP); }
+    void Resume() const { kill(pid_, SIGCONT); }
+
+    // Whether it still runs.
+    bool Runs() const { return FindProgram("koch-snowflake.exe") == pid_; }
+
+    // Its status once it has ended, or nullopt if it has not in 30 s.
+    std::optional<std::string> Ended()
+    {
+        const auto status = wine_.Wait(30s);
+        if (status)
+            pid_ = 0;
+        return status ? std::optional<std::string>(DescribeStatus(*status)) : std::nullopt;
+    }
+
+private:
+    XServer server_;
+    XConnection x_;
+    Process wine_;
+    pid_t pid_ = 0;
+};
+
+enum class Operation { Install, Reinstall, Upgrade, Uninstall };
+
+// An install, reinstall, upgrade (to the next version) or uninstall, silent,
+// for the user; with the program running or not, and closing when told to
+// or hung; with the installed README held open by another program or not.
+struct RunningCase {
+    const char* name;
+    Operation operation;
+    bool running;
+    bool closes;
+    bool readmeHeld = false;
+};
+
+void PrintTo(const RunningCase& runningCase, std::ostream* out) { *out << runningCase.name; }
+
+class WhileRunning : public ::testing::TestWithParam<RunningCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(prefix, nullptr);
+        ASSERT_EQ(RegistryMentionsOfTheProgram(), "") << "the prefix knows the program before the test";
+        keysBefore_ = UninstallKeys();
+    }
+    void TearDown() override
+    {
+        // Whatever a failure left is removed, for the next case.
+        if (!RegistryKey("user.reg", entry).empty())
+            RunWine({OnWindows(folder + "/uninstall.exe"), "/S"});
+        std::error_code ignored;
+        fs::remove_all(DriveC() / folder, ignored);
+    }
+
+    static constexpr const char* entry = programEntry;
+    const std::string folder = UserFolder() + "/AppData/Local/Programs/Koch snowflake";
+    std::set<std::string> keysBefore_;
+};
+
+// The statuses of a run that ends with the program still running, and of
+// one that cannot write or remove a file.
+constexpr const char* stillRunning = "exit 32";
+constexpr const char* fileFailed = "exit 5";
+
+// The README of the installation's folder held open by a program of its own
+// (the probe's hold), which is ended with it.
+class HeldOpen {
+public:
+    explicit HeldOpen(const std::string& file)
+        : probe_(WinePrefix::Command({"wine", Variable("WINDOWS_PROBE"), "hold", OnWindows(file)}),
+              prefix->Environment(""))
+    {
+    }
+    ~HeldOpen()
+    {
+        probe_.Kill();
+        probe_.Wait(30s);
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+
+    // Whether the file is held; what went wrong otherwise.
+    ::testing::AssertionResult Held()
+    {
+        if (Eventually([&] { return probe_.Stdout().find("held=1") != std::string::npos; }, 30s))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the probe holds no file: " << probe_.Stderr();
+    }
+
+private:
+    Process probe_;
+};
+
+TEST_P(WhileRunning, ClosesTheProgramOrFailsChangingNothing)
+{
+    const RunningCase& test = GetParam();
+    const std::string installer = Variable("WINDOWS_INSTALLER");
+    if (test.operation == Operation::Install) {
+        // The executable alone in the folder, as from the ZIP.
+        const std::string executable = Variable("WINDOWS_PROGRAM_OF_WIDTH");
+        if (executable.empty())
+            GTEST_SKIP() << "WINDOWS_PROGRAM_OF_WIDTH names no executable";
+        fs::create_directories(DriveC() / folder);
+        fs::copy_file(executable, DriveC() / folder / "koch-snowflake.exe");
+    } else {
+        ASSERT_EQ(RunWine({installer, "/S"}), "exit 0");
+    }
+    const auto tree = Tree();
+    const auto values = RegistryKey("user.reg", entry);
+
+    std::optional<RunningProgram> program;
+    if (test.running) {
+        program.emplace(folder + "/koch-snowflake.exe");
+        ASSERT_TRUE(program->Shown());
+        if (!test.closes)
+            program->Stop();
+    }
+    std::optional<HeldOpen> held;
+    if (test.readmeHeld) {
+        held.emplace(folder + "/README.txt");
+        ASSERT_TRUE(held->Held());
+    }
+    std::optional<std::string> status;
+    if (test.operation == Operation::Uninstall)
+        status = UninstallWithStatus(folder);
+    else
+        status = RunWineAlone({test.operation == Operation::Upgrade ? Variable("UPGRADE_INSTALLER") : installer, "/S"});
+    const bool fails = (test.running && !test.closes) || test.readmeHeld;
+    if (test.running && !test.closes) {
+        EXPECT_EQ(status, stillRunning);
+        EXPECT_TRUE(program->Runs()) << "the program was ended";
+        EXPECT_EQ(Changes(tree, Tree()), std::set<std::string>{}) << "changed while the program ran";
+        // The close asked for is answered now.
+        program->Resume();
+    } else {
+        EXPECT_EQ(status, test.readmeHeld ? fileFailed : "exit 0");
+    }
+    held.reset();
+    if (program) {
+        EXPECT_EQ(program->Ended(), "exit 0") << "the program did not end as closed";
+    }
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+
+    const auto after = Tree();
+    const auto valuesAfter = RegistryKey("user.reg", entry);
+    // A shortcut rewritten holds its target's new times.
+    const std::string shortcut =
+        UserFolder() + "/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Koch snowflake.lnk";
+    std::set<std::string> changes = Changes(tree, after);
+    if (tree.contains(shortcut) && after.contains(shortcut))
+        changes.erase(shortcut);
+    if (fails) {
+        EXPECT_EQ(Changes(tree, after), std::set<std::string>{});
+        EXPECT_EQ(valuesAfter, values);
+        return;
+    }
+    switch (test.operation) {
+    case Operation::Install:
+        EXPECT_TRUE(after.contains(folder + "/uninstall.exe"));
+        EXPECT_EQ(valuesAfter.at("DisplayVersion"), Variable("PROGRAM_VERSION"));
+        break;
+    case Operation::Reinstall:
+        EXPECT_EQ(changes, std::set<std::string>{});
+        EXPECT_EQ(valuesAfter, values);
+        break;
+    case Operation::Upgrade: {
+        // In place: the same files, the README and the uninstaller the next
+        // version's, one entry naming that version.
+        EXPECT_EQ(changes, (std::set<std::string>{folder + "/README.txt", folder + "/uninstall.exe"}));
+        const std::string next = Variable("UPGRADE_VERSION");
+        EXPECT_NE(after.at(folder + "/README.txt").find("version " + next + ".\r\n"), std::string::npos);
+        auto expected = values;
+        expected["DisplayVersion"] = next;
+        EXPECT_EQ(valuesAfter, expected);
+        EXPECT_EQ(KeysNamingTheProgram(), 1);
+        break;
+    }
+    case Operation::Uninstall:
+        EXPECT_FALSE(fs::exists(DriveC() / folder));
+        EXPECT_EQ(RegistryMentionsOfTheProgram(), "");
+        EXPECT_EQ(UninstallKeys(), keysBefore_);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wine, WhileRunning,
+    ::testing::Values(RunningCase{"InstallClosesIt", Operation::Install, true, true},
+        RunningCase{"InstallWhileItHangs", Operation::Install, true, false},
+        RunningCase{"ReinstallClosesIt", Operation::Reinstall, true, true},
+        RunningCase{"ReinstallWhileItHangs", Operation::Reinstall, true, false},
+        RunningCase{"Upgrade", Operation::Upgrade, false, true},
+        RunningCase{"UpgradeClosesIt", Operation::Upgrade, true, true},
+        RunningCase{"UpgradeWhileItHangs", Operation::Upgrade, true, false},
+        RunningCase{"UninstallClosesIt", Operation::Uninstall, true, true},
+        RunningCase{"UninstallWhileItHangs", Operation::Uninstall, true, false},
+        RunningCase{"ReinstallWhileAFileIsHeld", Operation::Reinstall, false, true, true},
+        RunningCase{"UninstallWhileAFileIsHeld", Operation::Uninstall, false, true, true}),
+    [](const ::testing::TestParamInfo<RunningCase>& param) { return param.param.name; });
+
+// A language of the user's, as a locale, and the program's name in it.
+struct Language {
+    const char* name;
+    const char* locale;
+    const char* programName;
+};
+
+void PrintTo(const Language& language, std::ostream* out) { *out << language.name << " (" << language.locale << ")"; }
+
+// The locales that Wine takes the user's language from, made in a folder of
+// their own (LOCPATH) for the whole run.
+class Locales {
+public:
+    Locales()
+    {
+        char pattern[] = "/tmp/koch-snowflake-locales-XXXXXX";
+        if (mkdtemp(pattern))
+            directory_ = pattern;
+    }
+    ~Locales()
+    {
+        std::error_code ignored;
+        fs::remove_all(directory_, ignored);
+    }
+    Locales(const Locales&) = delete;
+    Locales& operator=(const Locales&) = delete;
+
+    // The environment of Wine in that locale (LANG, made by localedef), or
+    // what went wrong in making it.
+    std::variant<Process::Environment, std::string> For(const std::string& locale)
+    {
+        if (!fs::exists(directory_ + "/" + locale)) {
+            const std::string language = locale.substr(0, locale.find('.'));
+            Process localedef({"localedef", "-i", language, "-f", "UTF-8", directory_ + "/" + locale});
+            const auto status = localedef.Wait(60s);
+            if (!status || DescribeStatus(*status) != "exit 0")
+                return "localedef for " + locale + ": " + localedef.Stderr();
+        }
+        return Process::Environment{{"WINE_LOCALE", locale}, {"LOCPATH", directory_}};
+    }
+
+private:
+    std::string directory_;
+};
+
+class InstallerLanguage : public ::testing::TestWithParam<Language> {
+protected:
+    static inline Locales* locales = nullptr;
+    static void SetUpTestSuite() { locales = new Locales(); }
+    static void TearDownTestSuite()
+    {
+        delete locales;
+        locales = nullptr;
+    }
+};
+
+// Installed in the user's language, the shortcut and the entry are named in
+// it; the uninstaller, run in the other language, removes them all the same.
+TEST_P(InstallerLanguage, NamesTheShortcutAndTheEntryInTheUsersLanguage)
+{
+    ASSERT_NE(prefix, nullptr);
+    ASSERT_EQ(RegistryMentionsOfTheProgram(), "") << "the prefix knows the program before the install";
+    const Language& language = GetParam();
+    const std::string other = language.locale == std::string("ru_RU.UTF-8") ? "en_US.UTF-8" : "ru_RU.UTF-8";
+    auto installing = locales->For(language.locale);
+    auto uninstalling = locales->For(other);
+    ASSERT_TRUE(std::holds_alternative<Process::Environment>(installing)) << std::get<std::string>(installing);
+    ASSERT_TRUE(std::holds_alternative<Process::Environment>(uninstalling)) << std::get<std::string>(uninstalling);
+
+    const std::set<std::string> before = Files();
+    ASSERT_EQ(RunWine({Variable("WINDOWS_INSTALLER"), "/S"}, std::get<Process::Environment>(installing)), "exit 0");
+    const std::string programs = UserFolder() + "/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/";
+    const std::set<std::string> added = Difference(Files(), before);
+    EXPECT_TRUE(added.contains(programs + language.programName + ".lnk"))
+        << "no shortcut named " << language.programName;
+    EXPECT_EQ(
+        std::count_if(added.begin(), added.end(), [](const std::string& path) { return path.ends_with(".lnk"); }), 1);
+    const auto values = RegistryKey("user.reg", programEntry);
+    ASSERT_TRUE(values.contains("DisplayName"));
+    EXPECT_EQ(values.at("DisplayName"), language.programName);
+    // The folder is named the same in every language.
+    EXPECT_TRUE(added.contains(UserFolder() + "/AppData/Local/Programs/Koch snowflake/koch-snowflake.exe"));
+
+    ASSERT_EQ(
+        RunWine({values.at("InstallLocation") + "\\uninstall.exe", "/S"}, std::get<Process::Environment>(uninstalling)),
+        "exit 0");
+    EXPECT_EQ(Difference(Files(), before), std::set<std::string>{}) << "the uninstaller left these";
+    EXPECT_EQ(RegistryMentionsOfTheProgram(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Wine, InstallerLanguage,
+    ::testing::Values(
+        Language{"English", "en_US.UTF-8", "Koch snowflake"}, Language{"Russian", "ru_RU.UTF-8", "Снежинка Коха"}),
+    [](const ::testing::TestParamInfo<Language>& param) { return param.param.name; });
 
 }  // namespace
