@@ -106,6 +106,16 @@ bool ShowsItsFirstFrame(XConnection& x, Window window)
     return ShowsYellowAt(x, window, Marker(x.ClientArea(window)));
 }
 
+// Waits for the process's window and its first frame; the window.
+Window AwaitFirstFrame(XConnection& x, const Process& process)
+{
+    Window window = noWindow;
+    Await("the window", [&] { return (window = x.FindWindowOf(process.Pid())) != noWindow; });
+    Await(
+        "the first frame", [&] { return ShowsItsFirstFrame(x, window); }, 200us);
+    return window;
+}
+
 // Starts the program, times its first frame, lets it idle, floods it with
 // paint requests one after another, then closes it.
 Figures Measure(XConnection& x, const std::string& display, const std::vector<std::string>& argv)
@@ -113,10 +123,7 @@ Figures Measure(XConnection& x, const std::string& display, const std::vector<st
     Figures figures;
     const auto start = Clock::now();
     Process process(argv, {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
-    Window window = noWindow;
-    Await("the window", [&] { return (window = x.FindWindowOf(process.Pid())) != noWindow; });
-    Await(
-        "the first frame", [&] { return ShowsItsFirstFrame(x, window); }, 200us);
+    const Window window = AwaitFirstFrame(x, process);
     figures.firstFrameMs = Milliseconds(Clock::now() - start);
     figures.client = x.ClientArea(window);
     const Rect marker = Marker(figures.client);
@@ -152,10 +159,7 @@ double MeasureFirstFrame(XConnection& x, const std::string& display, const std::
 {
     const auto start = Clock::now();
     Process process(argv, {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
-    Window window = noWindow;
-    Await("the window", [&] { return (window = x.FindWindowOf(process.Pid())) != noWindow; });
-    Await(
-        "the first frame", [&] { return ShowsItsFirstFrame(x, window); }, 200us);
+    const Window window = AwaitFirstFrame(x, process);
     const double ms = Milliseconds(Clock::now() - start);
     // Not every window manager takes _NET_CLOSE_WINDOW: what its close
     // button sends.

@@ -259,6 +259,13 @@ TEST(MadeUpSizeAtStartUp, IsNotTakenAsTheWindowsSize)
 
 // --- Frames that are not what they seem -----------------------------------
 
+// Waits for the program's window and its first frame.
+void WaitForTheFirstFrame(XConnection& x, Process& program, Window& window, Image& frame)
+{
+    ASSERT_NE(window = WaitForWindow(x, program), noWindow) << "no window: " << Fate(program);
+    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(program);
+}
+
 // Starts the program under the fake window manager and waits for its first
 // frame; the client area then.
 void ExpectClientAreaUnder(const XServer& server, int width, int height)
@@ -266,9 +273,8 @@ void ExpectClientAreaUnder(const XServer& server, int width, int height)
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}});
     Window window = noWindow;
-    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
     Image frame;
-    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFirstFrame(x, *program, window, frame));
     ASSERT_NE(x.TopLevelOf(window), window) << "the fake window manager did not frame the window";
     const Rect client = x.ClientArea(window);
     EXPECT_EQ(client.width, width) << "the client area is " << client;
@@ -317,9 +323,8 @@ TEST_P(SizedBeforeTheFirstPaint, FirstFrameFillsTheWindowManagersSize)
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}});
     Window window = noWindow;
-    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
     Image frame;
-    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFirstFrame(x, *program, window, frame));
     ASSERT_EQ((Rect{0, 0, frame.width, frame.height}), (Rect{0, 0, GetParam().width, GetParam().height}))
         << "the window manager's size did not hold";
     // The window is shown, at the window manager's size, before the context
