@@ -18,6 +18,11 @@ option(KOCH_SNOWFLAKE_BENCHMARK "Build the benchmark and its floor program" OFF)
 # the icon tools).
 option(KOCH_SNOWFLAKE_PNG_ICONS "Draw the icon theme's PNG icons with rsvg-convert" ON)
 option(KOCH_SNOWFLAKE_WINDOWS_ICON "Pack the Windows icon with icotool" OFF)
+# The messages in the user's language, on Linux: the catalogues built with
+# gettext's msgfmt and installed under share/locale.
+if(NOT WIN32)
+  option(KOCH_SNOWFLAKE_TRANSLATIONS "Build and install the message catalogues" ON)
+endif()
 
 # The 32-bit Windows build makes the installer for both widths, given the
 # 64-bit program.

@@ -30,13 +30,15 @@ struct WindowSize {
 };
 
 // A rendering context, made for one window's device context. `bound`
-// records its first binding, and `viewport` the window's size then; the
-// limits are the GL's, read then.
+// records its first binding; `drawableSize` the window's size as the GL
+// took it for its drawable, then and whenever the drawable is made anew
+// before the first frame (the viewport stays the first binding's); the
+// limits are the GL's, read at the first binding.
 struct RenderingContext {
     NativeWindow* window;
     GLXContext glx = nullptr;
     bool bound = false;
-    WindowSize viewport{};
+    WindowSize drawableSize{};
     int maxWidth = 0, maxHeight = 0;
     // Each said once: the GL draws nothing or failed a frame; the window grew
     // past the limits.

@@ -83,7 +83,7 @@ void FirstBinding(RenderingContext& rc)
 {
     NativeWindow& window = *rc.window;
     glViewport(0, 0, window.told.width, window.told.height);
-    rc.viewport = window.told;
+    rc.drawableSize = window.told;
     if (Draws(rc))
         NoteLimits(rc);
     rc.bound = true;
@@ -95,7 +95,7 @@ void FirstBinding(RenderingContext& rc)
 bool ResizedBeforeTheFirstFrame(const RenderingContext& rc)
 {
     const NativeWindow& window = *rc.window;
-    return rc.bound && !window.presented && window.told != rc.viewport;
+    return rc.bound && !window.presented && window.told != rc.drawableSize;
 }
 
 // Mesa's software rasteriser reads a drawable's size when the drawable is
@@ -110,7 +110,7 @@ void RenewDrawable(DeviceContext& dc)
     glXDestroyWindow(display, dc.drawable);
     dc.drawable = glXCreateWindow(display, dc.config, dc.window->id, nullptr);
     GuardGlWindowSize(display, dc.window->id, dc.drawable);
-    dc.window->rc.viewport = dc.window->told;
+    dc.window->rc.drawableSize = dc.window->told;
 }
 
 }  // namespace
