@@ -53,10 +53,7 @@ void OpenClosedStandardDescriptors()
 // there is one; the program carries on.
 int RememberError(Display* connection, XErrorEvent* error)
 {
-    char text[256] = "";
-    XGetErrorText(connection, error->error_code, text, sizeof text);
-    XErrorCapture::Remember(
-        error->serial, Formatted(Tr("%s (request %d.%d)"), text, error->request_code, error->minor_code));
+    XErrorCapture::Remember(connection, *error);
     return 0;
 }
 
@@ -148,12 +145,15 @@ std::string XErrorCapture::FirstError()
     return first_;
 }
 
-void XErrorCapture::Remember(unsigned long serial, const std::string& description)
+void XErrorCapture::Remember(Display* connection, const XErrorEvent& error)
 {
     for (XErrorCapture* capture = innermost; capture; capture = capture->outer_)
-        if (serial >= capture->since_) {
-            if (capture->first_.empty())
-                capture->first_ = description;
+        if (error.serial >= capture->since_) {
+            if (capture->first_.empty()) {
+                char text[256] = "";
+                XGetErrorText(connection, error.error_code, text, sizeof text);
+                capture->first_ = Formatted(Tr("%s (request %d.%d)"), text, error.request_code, error.minor_code);
+            }
             return;
         }
 }

@@ -39,9 +39,10 @@ public:
     // the server's answer comes); "" if there was none.
     std::string FirstError();
 
-    // Gives the error to the capture it belongs to, if any: the connection's
-    // error handler.
-    static void Remember(unsigned long serial, const std::string& description);
+    // Gives the error to the capture it belongs to, described, if there is
+    // one and it has none yet: the connection's error handler. An error no
+    // capture takes is not even described.
+    static void Remember(Display* connection, const XErrorEvent& error);
 
 private:
     unsigned long since_;

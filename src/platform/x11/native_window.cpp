@@ -197,12 +197,18 @@ void FindConfigs(DeviceContext& dc)
     dc.glx = dc.configCount > 0 || HasGlx();
 }
 
+// The client's size that, with the frame round it, is the window's outer size.
+WindowSize ClientWithin(const NativeWindow& window, const FrameExtents& frame)
+{
+    return {window.outer.width - static_cast<int>(frame.left + frame.right),
+        window.outer.height - static_cast<int>(frame.top + frame.bottom)};
+}
+
 // Sizes the client so that, with the frame, the window has its outer size;
 // the new size goes in the size hints too.
 unsigned long FitClientToFrame(NativeWindow& window, const FrameExtents& frame)
 {
-    window.asked.width = window.outer.width - static_cast<int>(frame.left + frame.right);
-    window.asked.height = window.outer.height - static_cast<int>(frame.top + frame.bottom);
+    window.asked = ClientWithin(window, frame);
     SetSizeHints(window, 0, 0);
     const unsigned long request = NextRequest(Connection());
     XResizeWindow(
@@ -294,8 +300,7 @@ void ShowNativeWindow(NativeWindow& window)
     // it mapped it) is theirs to keep.
     if (!frame || window.told != window.asked)
         return;
-    if (window.asked.width == window.outer.width - frame->left - frame->right &&
-        window.asked.height == window.outer.height - frame->top - frame->bottom)
+    if (window.asked == ClientWithin(window, *frame))
         return;
     const unsigned long resize = FitClientToFrame(window, *frame);
     TakeSize(window, WaitForResize(window.id, resize, window.asked.width, window.asked.height));
