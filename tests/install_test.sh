@@ -76,12 +76,19 @@ exec_name="$(sed -n 's/^Exec=//p' "$entry")"
 
 # The AppStream metadata: valid to the last pedantic note, alone and with
 # the desktop entry beside it, and about this entry and this release.
-# --no-net: the screenshot and home page are not fetched.
+# --no-net: the screenshot and home page are not fetched. The developer is
+# named in AppStream 1.0's form, <developer id><name>, which AppStream 0.16
+# (Debian 12) does not know yet and notes as an unknown tag: that one note is
+# the only one let through, and only from a version before 1.0.
 metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
+appstream_version="$(appstreamcli --version | sed -n 's/^AppStream version: //p')"
+unknown_to_this_version='^$'
+dpkg --compare-versions "$appstream_version" lt 1.0 && unknown_to_this_version='^I: [^ ]+: unknown-tag developer$'
 for validation in "validate --pedantic --no-net $metainfo" "validate-tree --pedantic --no-net $prefix"; do
     read -ra arguments <<<"$validation"
     report="$(appstreamcli "${arguments[@]}" 2>&1)" || fail "appstreamcli $validation: $report"
-    ! grep -qE '^[EWIP]: ' <<<"$report" || fail "appstreamcli $validation: $report"
+    ! grep -E '^[EWIP]: ' <<<"$report" | grep -qvE "$unknown_to_this_version" ||
+        fail "appstreamcli $appstream_version $validation: $report"
 done
 grep -qF "<id>$app_id</id>" "$metainfo" || fail "the metadata's id is not the desktop entry's $app_id"
 grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
