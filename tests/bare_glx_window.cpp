@@ -7,6 +7,10 @@
 //   bare_glx_window           the window
 //   bare_glx_window --visual  prints the id of the configuration's visual
 //                             and ends, making no window
+//   bare_glx_window --once    ends once the first frame is drawn and the
+//                             server has answered for it, having freed
+//                             all it was given: what a leak checker still
+//                             finds then is the GL's own
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -31,8 +35,12 @@ int main(int argc, char** argv)
         std::fputs("bare_glx_window: no configuration for windows\n", stderr);
         return 1;
     }
+    const bool once = argc == 2 && std::strcmp(argv[1], "--once") == 0;
     if (argc == 2 && std::strcmp(argv[1], "--visual") == 0) {
         std::printf("%lu\n", visual->visualid);
+        XFree(visual);
+        XFree(configs);
+        XCloseDisplay(display);
         return 0;
     }
     const Window root = DefaultRootWindow(display);
@@ -53,6 +61,18 @@ int main(int argc, char** argv)
             glClearColor(1, 1, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT);
             glXSwapBuffers(display, drawable);
+            if (once) {
+                glFinish();
+                glXMakeContextCurrent(display, None, None, nullptr);
+                glXDestroyContext(display, context);
+                glXDestroyWindow(display, drawable);
+                XDestroyWindow(display, window);
+                XFreeColormap(display, attributes.colormap);
+                XFree(visual);
+                XFree(configs);
+                XCloseDisplay(display);
+                return 0;
+            }
         }
     }
 }

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -112,11 +114,26 @@ bool IsTheLine(const std::string& text, const std::string& line)
     return !middle.empty() && middle.find('\n') == std::string::npos;
 }
 
+// Whether a server that allows indirect contexts survives a bare GLX
+// client's first frame drawn through one. Some do not (Debian 13's Xvfb
+// 21.1.16 dies of the first indirect rendering request, whoever sends it),
+// and then the program's own run there could tell nothing of the program.
+bool ServerSurvivesABareIndirectFrame()
+{
+    XServer server(XServer::Glx::Indirect);
+    Process client({BARE_GLX_WINDOW_PATH, "--once"}, {{"DISPLAY", server.Name()}, {"LIBGL_ALWAYS_INDIRECT", "1"}});
+    client.Wait(10s);
+    return server.Running();
+}
+
 class GlThatCannotDraw : public ::testing::TestWithParam<UndrawableCase> {};
 
 TEST_P(GlThatCannotDraw, IsSaidOnceWithTheReasonAndTheProgramRunsOn)
 {
     const UndrawableCase& gl = GetParam();
+    if (gl.glx == XServer::Glx::Indirect && !ServerSurvivesABareIndirectFrame())
+        GTEST_SKIP() << "this X server dies of a bare GLX client's first indirect frame, so it cannot show what the "
+                        "program does with an indirect context";
     XServer server(gl.glx);
     XConnection x(server.Name());
     const std::string variable = gl.variable;
@@ -161,6 +178,19 @@ INSTANTIATE_TEST_SUITE_P(Gls, GlThatCannotDraw,
 
 // --- The X server dying as the program starts ------------------------------
 
+// The lines of the text that start with the prefix, each with its newline.
+std::string LinesStartingWith(const std::string& text, const std::string& prefix)
+{
+    std::string lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+        if (text.compare(start, prefix.size(), prefix) == 0)
+            lines += text.substr(start, end - start);
+        start = end;
+    }
+    return lines;
+}
+
 class ServerDiesDuringStartUp : public ::testing::TestWithParam<int> {};
 
 TEST_P(ServerDiesDuringStartUp, ProgramExitsWithStatusOneAndAtMostOneLine)
@@ -172,9 +202,12 @@ TEST_P(ServerDiesDuringStartUp, ProgramExitsWithStatusOneAndAtMostOneLine)
     const auto status = program->Wait(10s);
     ASSERT_TRUE(status) << "still running 10 s after the X server died";
     EXPECT_EQ(DescribeStatus(*status), "exit 1") << "stderr: " << program->Stderr();
-    const std::string error = program->Stderr();
+    // Mesa's GLX (Mesa 25) may say a line of its own when the server goes in
+    // the middle of one of its calls ("glx: failed to create drisw screen");
+    // the program's own lines are the ones that start with its name.
+    const std::string error = LinesStartingWith(program->Stderr(), "koch-snowflake: ");
     if (!error.empty()) {
-        EXPECT_TRUE(IsOneProgramLine(error));
+        EXPECT_TRUE(IsOneProgramLine(error)) << "all it said: " << program->Stderr();
     }
 }
 
