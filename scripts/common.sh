@@ -68,9 +68,25 @@ wine_packages=(wine wine64 fonts-wine)
 # widths (a 32-bit installer runs on a 64-bit prefix too), Mesa for both and
 # Wine's fonts; harness/wine_root.sh runs a command in it.
 wine_root="$root/build-wine-root"
-wine_root_host_packages=(debootstrap util-linux)
 wine_root_packages=(wine wine64 wine32:i386 fonts-wine libgl1 libgl1-mesa-dri libglx-mesa0 libgl1:i386 libgl1-mesa-dri:i386
     libglx-mesa0:i386)
+# The Debian releases the program is built and tested on, 12 and 13. The
+# Linux suite runs again in a root of the one the machine is not (the first
+# where it is neither), made the same way in build-SUITE-root/, with what
+# building and testing the Linux program takes there.
+supported_suites=(bookworm trixie)
+other_suite="$(
+    # shellcheck source=/dev/null
+    . /etc/os-release
+    for suite in "${supported_suites[@]}"; do
+        [ "$suite" != "${VERSION_CODENAME:-}" ] && echo "$suite" && break
+    done
+)"
+other_root="$root/build-$other_suite-root"
+other_root_packages=("${build_packages[@]}" "${headless_packages[@]}" "${window_manager_packages[@]}"
+    "${test_packages[@]}")
+# What making a root takes on the machine.
+root_host_packages=(debootstrap util-linux)
 
 # Configures and builds both Windows executables, in build-win64/ and
 # build-win32/, with any extra CMake options; the 32-bit build then makes the
@@ -97,28 +113,140 @@ debian_mirror() {
     } | grep '/debian/*$' | head -n 1 || true
 }
 
-# Makes the root Wine's 32-bit half runs in, unless it is made already with
-# these packages (its .made names those it was made with).
-make_wine_root() {
-    local made="${wine_root_packages[*]}"
-    [ "$(cat "$wine_root/.made" 2>/dev/null)" = "$made" ] && return
-    need_packages "${wine_root_host_packages[@]}"
+# Runs a command in a Debian root made below, as root.
+in_root() {
+    local directory="$1"
+    shift
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" "$root/harness/wine_root.sh" "$directory" "$@"
+}
+
+# Makes a Debian root of the given suite in the given directory, with the
+# given packages and, unless "-", a second architecture, unless it is made
+# already with these (its .made names them). A root made once is kept, and
+# a new list is installed into it.
+make_root() {
+    local directory="$1" suite="$2" foreign="$3"
+    shift 3
+    local made="$suite $foreign $*"
+    [ "$(cat "$directory/.made" 2>/dev/null)" = "$made" ] && return
+    need_packages "${root_host_packages[@]}"
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     local started=$SECONDS mirror
-    local in_root=("${sudo[@]}" "$root/harness/wine_root.sh" "$wine_root")
-    if [ ! -f "$wine_root/.made" ]; then
+    if [ ! -f "$directory/.made" ]; then
         mirror="$(debian_mirror)"
-        echo "Making Wine's root in $wine_root" >&2
-        "${sudo[@]}" rm -rf "$wine_root"
-        "${sudo[@]}" debootstrap --variant=minbase --arch=amd64 bookworm "$wine_root" ${mirror:+"$mirror"} >/dev/null
-        "${sudo[@]}" cp /etc/resolv.conf "$wine_root/etc/resolv.conf"
-        "${in_root[@]}" dpkg --add-architecture i386
+        echo "Making a Debian $suite root in $directory" >&2
+        "${sudo[@]}" rm -rf "$directory"
+        "${sudo[@]}" debootstrap --variant=minbase --arch=amd64 "$suite" "$directory" ${mirror:+"$mirror"} >/dev/null
+        "${sudo[@]}" cp /etc/resolv.conf "$directory/etc/resolv.conf"
+        [ "$foreign" = - ] || in_root "$directory" dpkg --add-architecture "$foreign"
     fi
-    "${in_root[@]}" apt-get update -qq
-    "${in_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        "${wine_root_packages[@]}" >/dev/null
-    "${in_root[@]}" apt-get clean
-    echo "$made" | "${sudo[@]}" tee "$wine_root/.made" >/dev/null
-    echo "Wine's root made in $((SECONDS - started)) s" >&2
+    in_root "$directory" apt-get update -qq
+    in_root "$directory" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+    in_root "$directory" apt-get clean
+    echo "$made" | "${sudo[@]}" tee "$directory/.made" >/dev/null
+    echo "The $suite root made in $((SECONDS - started)) s" >&2
 }
+
+# Makes the root Wine's 32-bit half runs in.
+make_wine_root() {
+    make_root "$wine_root" bookworm i386 "${wine_root_packages[@]}"
+}
+
+# Makes the root of the other Debian release, where the Linux suite runs
+# again.
+make_other_root() {
+    make_root "$other_root" "$other_suite" - "${other_root_packages[@]}"
+}
+
+# Runs CTest in a build directory, with any extra options, then names each
+# test that skipped itself and the reason it gave.
+run_tests() {
+    local directory="$1"
+    shift
+    local status=0
+    (cd "$directory" && ctest --output-on-failure --parallel "$(nproc)" "$@") || status=$?
+    awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 }
+         reason { print "Skipped " name ": " $0; reason = 0 }
+         /: Skipped$/ { reason = 1 }' "$directory/Testing/Temporary/LastTest.log"
+    return "$status"
+}
+
+# Mesa's software driver, preloaded into the sanitized program: a file of
+# its own under dri/ up to Mesa 24.0, libgallium from Mesa 24.1 on (where
+# dri/swrast_dri.so is a small loader of it).
+mesa_driver() {
+    local directory
+    directory="/usr/lib/$(gcc -print-multiarch)"
+    local gallium=("$directory"/libgallium-*.so)
+    if [ -f "${gallium[0]}" ]; then
+        echo "${gallium[0]}"
+    elif [ -f "$directory/dri/swrast_dri.so" ]; then
+        echo "$directory/dri/swrast_dri.so"
+    else
+        echo "Mesa's software driver is neither $directory/dri/swrast_dri.so nor $directory/libgallium-*.so" >&2
+        return 1
+    fi
+}
+
+# Whether the GL leaks at exit by itself: a sanitized bare GLX client that
+# draws a frame and frees all it was given, on an Xvfb of its own and with
+# the library given preloaded, leaks.
+gl_leaks_by_itself() {
+    local client="$1" preload="$2" fifo number status=0 report
+    fifo="$(mktemp -u)"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    local server=$!
+    read -r number <"$fifo"
+    rm -f "$fifo"
+    report="$(DISPLAY=":$number" LD_PRELOAD="$preload" "$client" --once 2>&1)" || status=$?
+    kill "$server"
+    wait "$server" || true
+    [ "$status" -ne 0 ] && grep -q 'LeakSanitizer: detected memory leaks' <<<"$report"
+}
+
+# The stages that build and test the Linux program, each in the build
+# directory given. Every test, with any extra CMake options:
+test_linux() {
+    local directory="$1"
+    shift
+    build_in "$directory" -DBUILD_TESTING=ON -DKOCH_SNOWFLAKE_BENCHMARK=ON -DKOCH_SNOWFLAKE_WERROR=ON "$@"
+    run_tests "$directory"
+}
+
+# The program and its drawing tests, built with clang:
+test_clang() {
+    CXX=clang++ build_in "$1" -DBUILD_TESTING=ON -DKOCH_SNOWFLAKE_WERROR=ON -DKOCH_SNOWFLAKE_SCREENSHOT=OFF
+    run_tests "$1" -L drawing
+}
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The program is run with Mesa's driver preloaded: the driver is otherwise
+# unloaded before the leak check, and what its globals still hold would be
+# reported as leaked from an unknown module. ASan must then allow a library
+# loaded ahead of its own runtime. The leak check unwinds the slow way, which
+# follows libraries built without frame pointers, as Mesa's are. Where the
+# GL leaks by itself, in a client that frees all it is given (Mesa's GLX
+# from Mesa 24 on), that leak alone is not reported.
+test_sanitized() (
+    local directory="$1"
+    build_in "$directory" -DBUILD_TESTING=ON -DKOCH_SNOWFLAKE_SANITIZE=ON -DKOCH_SNOWFLAKE_WERROR=ON
+    PROGRAM_LD_PRELOAD="$(mesa_driver)"
+    export PROGRAM_LD_PRELOAD
+    export ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:abort_on_error=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export LSAN_OPTIONS=fast_unwind_on_malloc=0:print_suppressions=0
+    local client="$directory/tests/bare_glx_window"
+    if gl_leaks_by_itself "$client" "$PROGRAM_LD_PRELOAD"; then
+        LSAN_OPTIONS="$LSAN_OPTIONS:suppressions=$root/tests/mesa_glx_leak.supp"
+        if gl_leaks_by_itself "$client" "$PROGRAM_LD_PRELOAD"; then
+            echo "A bare GLX client leaks at exit beyond libGLX_mesa's own leak" >&2
+            return 1
+        fi
+        echo "Not reported: the leak of libGLX_mesa at exit, which a bare GLX client that frees all it is given shows too"
+    fi
+    run_tests "$directory"
+)

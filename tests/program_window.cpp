@@ -19,7 +19,11 @@ std::unique_ptr<Process> StartProgram(const Process::Environment& environment, P
     // leak check, so that leaks inside the driver are reported by its name.
     if (const char* preload = std::getenv("PROGRAM_LD_PRELOAD"))
         changes.emplace("LD_PRELOAD", preload);
-    return std::make_unique<Process>(std::vector<std::string>{PROGRAM_PATH}, changes, std::vector<int>{}, stderrFate);
+    // PROGRAM_UNDER_TEST names another build of the program to test, such
+    // as the one a Debian package installed.
+    const char* program = std::getenv("PROGRAM_UNDER_TEST");
+    return std::make_unique<Process>(
+        std::vector<std::string>{program ? program : PROGRAM_PATH}, changes, std::vector<int>{}, stderrFate);
 }
 
 int LineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
