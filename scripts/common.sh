@@ -227,10 +227,12 @@ test_clang() {
 # The program is run with Mesa's driver preloaded: the driver is otherwise
 # unloaded before the leak check, and what its globals still hold would be
 # reported as leaked from an unknown module. ASan must then allow a library
-# loaded ahead of its own runtime. The leak check unwinds the slow way, which
-# follows libraries built without frame pointers, as Mesa's are. Where the
-# GL leaks by itself, in a client that frees all it is given (Mesa's GLX
-# from Mesa 24 on), that leak alone is not reported.
+# loaded ahead of its own runtime. Where the GL leaks by itself, in a client
+# that frees all it is given (Mesa's GLX from Mesa 24 on), that leak alone
+# is not reported: the leak check then unwinds the slow way, which follows
+# libraries built without frame pointers, as Mesa's are, to tell it by its
+# library. (Unwinding so slows Mesa 22's start-up past the tests' waits,
+# and Mesa 22 has no such leak.)
 test_sanitized() (
     local directory="$1"
     build_in "$directory" -DBUILD_TESTING=ON -DKOCH_SNOWFLAKE_SANITIZE=ON -DKOCH_SNOWFLAKE_WERROR=ON
@@ -238,10 +240,10 @@ test_sanitized() (
     export PROGRAM_LD_PRELOAD
     export ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:abort_on_error=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    export LSAN_OPTIONS=fast_unwind_on_malloc=0:print_suppressions=0
+    export LSAN_OPTIONS=print_suppressions=0
     local client="$directory/tests/bare_glx_window"
     if gl_leaks_by_itself "$client" "$PROGRAM_LD_PRELOAD"; then
-        LSAN_OPTIONS="$LSAN_OPTIONS:suppressions=$root/tests/mesa_glx_leak.supp"
+        LSAN_OPTIONS="$LSAN_OPTIONS:fast_unwind_on_malloc=0:suppressions=$root/tests/mesa_glx_leak.supp"
         if gl_leaks_by_itself "$client" "$PROGRAM_LD_PRELOAD"; then
             echo "A bare GLX client leaks at exit beyond libGLX_mesa's own leak" >&2
             return 1
