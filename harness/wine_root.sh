@@ -26,9 +26,21 @@ if [ ! -x "$root/bin/sh" ]; then
 fi
 
 # The script runs itself again in the new namespace, to mount and enter.
+# unshare makes every mount there private, so that nothing mounted in it
+# reaches the machine. Within another root (a Debian 13 machine's scripts/test
+# run in a root of its own, making Wine's root in it), / is no mount point and
+# cannot be made private; where no mount is shared, none needs to be.
 if [ "${WINE_ROOT_INSIDE:-}" != "$root" ]; then
     export WINE_ROOT_INSIDE="$root"
-    exec unshare --mount --propagation private "$0" "$root" "$@"
+    propagation=private
+    if ! mountpoint -q /; then
+        if grep -q ' shared:' /proc/self/mountinfo; then
+            echo "$0: / is no mount point here, and mounts in $root could reach shared ones" >&2
+            exit 1
+        fi
+        propagation=unchanged
+    fi
+    exec unshare --mount --propagation "$propagation" "$0" "$root" "$@"
 fi
 unset WINE_ROOT_INSIDE
 
