@@ -1,43 +1,85 @@
 #!/usr/bin/env bash
-# Builds the release artefacts (scripts/release) twice from copies of the
-# source tree at two different paths, under different umasks, time zones and
-# locales, one with SOURCE_DATE_EPOCH unset and one with it set to the last
-# commit's time, and checks that the two give the same files, byte for byte;
-# where one differs, says which and where (with diffoscope where installed).
-# Then checks that the Debian package's members carry the build's time.
+# Builds the release artefacts (scripts/release) twice, as two builders
+# would, and checks that the two give the same files, byte for byte; where
+# one differs, says which and where (with diffoscope where installed).
+#
+# The first builds a checkout (a clone that knows the last commit, with the
+# working tree's changes) into its own build-dist/, as the user running the
+# test, under umask 022, TZ=UTC and LC_ALL=C, with SOURCE_DATE_EPOCH unset.
+# The second builds the tree `git archive` makes of the last commit (with the
+# same changes) at a longer path into a folder outside it, as another user
+# (when the test runs as root), under umask 077, TZ=JST-9 and
+# LC_ALL=ru_RU.UTF-8, with a system header one line longer (as a security
+# update may make it): its line numbers change only debug information, which
+# no artefact carries.
+#
+# Then checks that the Debian package's members carry the build's time and
+# that the build record names the commit and that time.
 #
 #     reproducible_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir="$(realpath "$1")"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
+chmod 755 "$scratch"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Copies the source tree to the folder given: the files git tracks or would,
-# as they are in the working tree, in a clone that knows the last commit; outside
-# git, the tree without its build folders.
-copy_sources() {
-    local to="$1"
-    if git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null | grep -qxF "$source_dir"; then
-        git clone --quiet --shared "$source_dir" "$to"
-        (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard | tar -c --null --ignore-failed-read -T - 2>/dev/null) |
-            tar -x -m -C "$to"
+in_git=""
+if git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null | grep -qxF "$source_dir"; then
+    in_git=yes
+fi
+
+# The files git tracks or would, as they are in the working tree, as a tar
+# stream; outside git, the tree without its build folders.
+working_tree() {
+    if [ -n "$in_git" ]; then
+        (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard | tar -c --null --ignore-failed-read -T - 2>/dev/null)
     else
-        mkdir -p "$to"
-        tar -c -C "$source_dir" --exclude='./build' --exclude='./build-*' . | tar -x -m -C "$to"
+        tar -c -C "$source_dir" --exclude='./build' --exclude='./build-*' .
     fi
 }
 
-# Builds the artefacts from the copy given into its build-dist/, under the
-# umask, time zone and locale given, with any further variables.
+# A checkout at the folder given: a clone that knows the last commit, with
+# the working tree's files over it.
+checkout_copy() {
+    local to="$1"
+    if [ -n "$in_git" ]; then
+        git clone --quiet --shared "$source_dir" "$to"
+    else
+        mkdir -p "$to"
+    fi
+    working_tree | tar -x -m -C "$to"
+}
+
+# The last commit as `git archive` gives it, at the folder given, with the
+# working tree's files over it but for the file git archive fills in.
+archive_copy() {
+    local to="$1"
+    mkdir -p "$to"
+    if [ -n "$in_git" ]; then
+        git -C "$source_dir" archive --format=tar HEAD | tar -x -C "$to"
+        working_tree | tar -x -m -C "$to" --exclude=cmake/source_commit.txt
+    else
+        working_tree | tar -x -m -C "$to"
+    fi
+}
+
+# Builds the artefacts from the copy given into the folder given, under the
+# umask, time zone and locale given, with any further variables; as the user
+# of the copy's owner where that is not the test's. Prints the artefacts'
+# folder.
 release() {
-    local copy="$1" mask="$2" zone="$3" locale="$4"
-    shift 4
-    (umask "$mask" && env -u SOURCE_DATE_EPOCH TZ="$zone" LC_ALL="$locale" "$@" \
-        "$copy/scripts/release" "$copy/build-dist" >"$copy.log" 2>&1) || fail "the release in $copy failed:
+    local copy="$1" dist="$2" mask="$3" zone="$4" locale="$5"
+    shift 5
+    local as=()
+    if [ "$(stat -c %u "$copy")" != "$(id -u)" ]; then
+        as=(setpriv --reuid="$(stat -c %u "$copy")" --regid="$(stat -c %g "$copy")" --clear-groups)
+    fi
+    (umask "$mask" && env -u SOURCE_DATE_EPOCH TZ="$zone" LC_ALL="$locale" "$@" "${as[@]}" \
+        "$copy/scripts/release" "$dist" >"$copy.log" 2>&1) || fail "the release in $copy failed:
 $(tail -n 30 "$copy.log")"
-    echo "$copy/build-dist"/koch-snowflake-*/
+    echo "$dist"/koch-snowflake-*/
 }
 
 # Says how the two files given differ: diffoscope's report, or the first
@@ -67,13 +109,33 @@ explain() {
 }
 
 epoch=""
-if git -C "$source_dir" rev-parse >/dev/null 2>&1; then
+commit=unknown
+if [ -n "$in_git" ]; then
     epoch="$(git -C "$source_dir" log -1 --format=%ct)"
+    commit="$(git -C "$source_dir" rev-parse HEAD)"
 fi
-copy_sources "$scratch/a"
-copy_sources "$scratch/second/copy-with-a-longer-path"
-first="$(release "$scratch/a" 022 UTC C.UTF-8)"
-second="$(release "$scratch/second/copy-with-a-longer-path" 002 JST-9 C ${epoch:+SOURCE_DATE_EPOCH=$epoch})"
+
+# The second builder: another user where the test may be one, its own
+# home, the Russian locale compiled for it, and Xlib's header with a line
+# more before its first.
+second="$scratch/second/copy-with-a-longer-path"
+archive_copy "$second"
+mkdir -p "$scratch/second/home" "$scratch/second/dist" "$scratch/locales" "$scratch/shifted/X11"
+localedef -i ru_RU -f UTF-8 "$scratch/locales/ru_RU.UTF-8" || fail "cannot compile the locale ru_RU.UTF-8"
+{ echo "/* moved a line down */"; cat /usr/include/X11/Xlib.h; } >"$scratch/shifted/X11/Xlib.h"
+if [ "$(id -u)" -eq 0 ]; then
+    chown -R 4242:4242 "$scratch/second"
+else
+    echo "note: not run as root, so both builds are of one user"
+fi
+
+first_copy="$scratch/a"
+checkout_copy "$first_copy"
+first="$(release "$first_copy" "$first_copy/build-dist" 022 UTC C)"
+second="$(release "$second" "$scratch/second/dist" 077 JST-9 ru_RU.UTF-8 LOCPATH="$scratch/locales" \
+    HOME="$scratch/second/home" CPLUS_INCLUDE_PATH="$scratch/shifted")"
+grep -rqsF --include="*.d" "$scratch/shifted/X11/Xlib.h" "$scratch/second/dist/linux" ||
+    fail "the second build did not read the shifted header"
 
 listing() { (cd "$1" && find . -type f | LC_ALL=C sort); }
 [ "$(listing "$first")" = "$(listing "$second")" ] || fail "the two releases hold different files:
@@ -109,4 +171,11 @@ while [ "$offset" -lt "$size" ]; do
     member_size="$(tr -d ' ' <<<"${header:48:10}")"
     offset=$((offset + 60 + member_size + member_size % 2))
 done
+
+# The build record names the commit and the time the artefacts are of.
+record=("$first"/*.buildinfo)
+grep -qxF "Git-Commit: $commit" "${record[0]}" || fail "the build record does not name the commit $commit:
+$(head -n 8 "${record[0]}")"
+grep -qxF "Source-Date-Epoch: $epoch" "${record[0]}" || fail "the build record does not give the time $epoch"
+
 echo "the two builds are the same, byte for byte; the package's files are of $stamp"
