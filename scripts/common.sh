@@ -39,9 +39,10 @@ headless_packages=(xvfb openbox fonts-dejavu-core libpng-dev)
 window_manager_packages=(icewm xfwm4 xfconf jwm metacity fluxbox twm fvwm awesome dbus-daemon)
 # GoogleTest, libxml2 (to read the Windows manifest), the locales' sources (for localedef), valgrind, Google Benchmark, the analysers, and what checking the
 # desktop entry, the AppStream metadata, the manual page and the Debian package takes (dpkg-shlibdeps, file,
-# lintian). clang, to build and test with a second compiler.
+# lintian). clang, to build and test with a second compiler. git, for the
+# release's tests and its rebuild from the commit.
 test_packages=(googletest locales libgtest-dev libxml2-dev valgrind libbenchmark-dev clang-tidy clang-format cppcheck shellcheck desktop-file-utils dpkg-dev
-    file appstream man-db lintian clang)
+    file appstream man-db lintian clang git)
 
 # The program's version, as CMakeLists.txt names it.
 project_version() {
@@ -168,15 +169,26 @@ make_other_root() {
 }
 
 # Runs CTest in a build directory, with any extra options, then names each
-# test that skipped itself and the reason it gave.
+# test that skipped itself and the reason it gave: GoogleTest's line after
+# "Skipped", or a script's last line.
 run_tests() {
     local directory="$1"
     shift
-    local status=0
-    (cd "$directory" && ctest --output-on-failure --parallel "$(nproc)" "$@") || status=$?
-    awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 }
-         reason { print "Skipped " name ": " $0; reason = 0 }
-         /: Skipped$/ { reason = 1 }' "$directory/Testing/Temporary/LastTest.log"
+    local status=0 said
+    said="$(mktemp)"
+    (cd "$directory" && ctest --output-on-failure --parallel "$(nproc)" "$@") | tee "$said" || status=$?
+    sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \(.*[^ ]\) \.*\*\*\*Skipped .*/\1/p' "$said" >"$said.names"
+    awk 'FILENAME == ARGV[1] { skipped[$0] = 1; next }
+         /^[0-9]+\/[0-9]+ Test: / { name = substr($0, index($0, ": ") + 2); output = 0; reason = ""; next }
+         name in skipped && /^Output:$/ { output = 1; next }
+         name in skipped && output && /^<end of output>$/ {
+             print "Skipped " name ": " reason; delete skipped[name]; output = 0; next }
+         output && after { reason = $0; after = 0; next }
+         output && /: Skipped$/ { after = 1; next }
+         output && /^\[  SKIPPED \]/ { output = 2 }
+         output == 1 && NF && !/^-+$/ { reason = $0 }' \
+        "$said.names" "$directory/Testing/Temporary/LastTest.log"
+    rm -f "$said" "$said.names"
     return "$status"
 }
 

@@ -14,6 +14,10 @@ chmod 755 "$scratch"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+if ! command -v git >/dev/null; then
+    echo "git is not installed: nothing to compare the commit with"
+    exit 77
+fi
 if ! git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null | grep -qxF "$source_dir"; then
     echo "$source_dir is no git checkout: nothing to compare the commit with"
     exit 77
