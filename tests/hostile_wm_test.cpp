@@ -4,6 +4,7 @@
 // paint. Each case starts its own X server.
 
 #include "harness/eventually.h"
+#include "harness/xlink.h"
 #include "hostile_client.h"
 #include "hostile_run.h"
 #include "program_window.h"
@@ -112,6 +113,41 @@ INSTANTIATE_TEST_SUITE_P(Checks, StaleWindowManagerCheck,
         StaleCheckCase{"NamingAWindowThatNamesAnother", StaleCheck::WindowNamingAnother}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// --- Half of what the frame request needs -------------------------------
+
+// A window manager is asked for the frame before the map only where it
+// lists both the request and the extents it answers with; the root's
+// claim here comes with a check window that names itself, and no one
+// answers.
+struct ClaimCase {
+    const char* name;
+    std::vector<const char*> supported;
+    const char* seen;  // what the root sees, in order
+};
+
+class FrameClaim : public ::testing::TestWithParam<ClaimCase> {};
+
+TEST_P(FrameClaim, IsAskedForTheFrameOnlyWhereItListsBoth)
+{
+    XServer server;
+    HostileClient hostile(server.Name());
+    const Window check = hostile.CreateWindow();
+    hostile.SetSupportingWmCheckOf(check, check);
+    hostile.SetSupportingWmCheck(check);
+    hostile.SetSupported(GetParam().supported);
+    const auto watcher = StartFakeWindowManager(server, {"watch"});
+
+    ASSERT_NO_FATAL_FAILURE(ExpectOpensAsOnABareServer(server));
+    EXPECT_EQ(watcher->Stdout(), GetParam().seen) << "what the root saw, in order";
+}
+
+INSTANTIATE_TEST_SUITE_P(Claims, FrameClaim,
+    ::testing::Values(ClaimCase{"OnlyTheExtents", {"_NET_SUPPORTING_WM_CHECK", "_NET_FRAME_EXTENTS"}, "ready\nmap\n"},
+        ClaimCase{"OnlyTheRequest", {"_NET_SUPPORTING_WM_CHECK", "_NET_REQUEST_FRAME_EXTENTS"}, "ready\nmap\n"},
+        ClaimCase{"Both", {"_NET_SUPPORTING_WM_CHECK", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"},
+            "ready\nrequest\nmap\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // The CPU the process uses over a second, counted from now.
 long TicksOverASecond(pid_t pid)
 {
@@ -214,6 +250,36 @@ TEST(LateFrameAnswer, IsNotWaitedForLongerThanAWindowManagerTakesToAnswer)
     EXPECT_EQ(program->Stderr(), "");
 }
 
+// --- The answer on its way as the window is mapped ------------------------
+
+TEST(FrameAnswerOnItsWay, IsNeitherWaitedForBeforeTheMapNorMissedAfterIt)
+{
+    // Over a slow link the answer can be given before the map and read after
+    // it: the program maps the window without waiting for it, and takes it
+    // once it comes, though it was given before the map. Here it is given,
+    // in the window manager's stead, as the GL context is made, after the
+    // context's round trip; the link holds it back 50 ms on its way. The
+    // window manager then sees the window mapped at its first size and
+    // resized to fit the frame after.
+    XServer server;
+    auto wm = StartFakeWindowManager(server, {"silent", "none"});
+    XLink link(server.Name(), 50ms);
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", link.Name()}, {"LD_PRELOAD", PreloadWith(FRAME_ANSWER_PATH)},
+        {"FRAME_ANSWER_DISPLAY", server.Name()}, {"FRAME_ANSWER", "4 6 20 8"}});
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
+    Image frame;
+    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    const Rect client = x.ClientArea(window);
+    EXPECT_EQ((Rect{0, 0, client.width, client.height}),
+        (Rect{0, 0, designedClientArea.width - 10, designedClientArea.height - 28}))
+        << "the client area is " << client;
+    EXPECT_EQ(wm->Stdout(), "ready\nrequest\nmap\nresize\n") << "what the root saw, in order";
+    EXPECT_TRUE(ShowsTheConstruction(frame));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
 // --- _NET_FRAME_EXTENTS that cannot be ------------------------------------
 
 struct ExtentsCase {
@@ -305,12 +371,14 @@ TEST(FrameToldAfterNoFrame, IsTheFrameTheWindowFits)
 
 // --- The size changed before the first paint ------------------------------
 
-// A tiling window manager sizes a window as it maps it. (Openbox on a
-// screen too small for the window keeps it as it is: the window asks for
-// its position as the user's.)
+// A tiling window manager sizes a window as it maps it, and so can one that
+// fits a new window to the screen, telling its frame as it does and granting
+// what the window asks later. (Openbox on a screen too small for the window
+// keeps it as it is: the window asks for its position as the user's.)
 struct SizedCase {
     const char* name;
-    int width, height;  // the tiling window manager's size
+    std::vector<std::string> windowManager;  // the fake window manager's mode
+    int width, height;                       // the size it gives at the map
 };
 
 class SizedBeforeTheFirstPaint : public ::testing::TestWithParam<SizedCase> {};
@@ -318,8 +386,7 @@ class SizedBeforeTheFirstPaint : public ::testing::TestWithParam<SizedCase> {};
 TEST_P(SizedBeforeTheFirstPaint, FirstFrameFillsTheWindowManagersSize)
 {
     XServer server;
-    const auto tiler =
-        StartFakeWindowManager(server, {"tile", std::to_string(GetParam().width), std::to_string(GetParam().height)});
+    const auto sizer = StartFakeWindowManager(server, GetParam().windowManager);
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}});
     Window window = noWindow;
@@ -335,7 +402,9 @@ TEST_P(SizedBeforeTheFirstPaint, FirstFrameFillsTheWindowManagersSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizers, SizedBeforeTheFirstPaint,
-    ::testing::Values(SizedCase{"TilingWmGrowsIt", 800, 700}, SizedCase{"TilingWmShrinksIt", 400, 300}),
+    ::testing::Values(SizedCase{"TilingWmGrowsIt", {"tile", "800", "700"}, 800, 700},
+        SizedCase{"TilingWmShrinksIt", {"tile", "400", "300"}, 400, 300},
+        SizedCase{"FittingWmShrinksItAndTellsItsFrame", {"place", "500", "400", "4", "6", "20", "8"}, 500, 400}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
