@@ -9,9 +9,11 @@
 #include "hostile_run.h"
 #include "program_window.h"
 
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <future>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -160,17 +162,55 @@ long TicksOverASecond(pid_t pid)
 
 // Sends the stopped window manager on, whatever the test's outcome.
 struct Resumed {
-    pid_t pid;
-    ~Resumed() { kill(pid, SIGCONT); }
+    WindowManager& windowManager;
+    ~Resumed() { windowManager.Resume(); }
 };
+
+// Whether a fresh connection to the display completes a round trip within
+// 5 s; the window manager is sent on where it does not, and the connection
+// then ends its wait.
+bool ServesANewClient(const std::string& display, WindowManager& stopped)
+{
+    std::promise<void> served;
+    auto done = served.get_future();
+    std::thread client([&display, &served] {
+        if (Display* connection = XOpenDisplay(display.c_str())) {
+            XSync(connection, False);
+            XCloseDisplay(connection);
+        }
+        served.set_value();
+    });
+    const bool inTime = done.wait_for(5s) == std::future_status::ready;
+    if (!inTime)
+        stopped.Resume();
+    client.join();
+    return inTime;
+}
+
+// Stops the window manager outside any server grab of its own (openbox
+// grabs the server for moments): one stopped inside a grab would stop the
+// server serving anyone else, the program and the test too. After each stop
+// a fresh connection must complete a round trip; where it does not, the
+// window manager is sent on, and stopped again.
+::testing::AssertionResult FreezeOutsideAGrab(WindowManager& windowManager, const std::string& display)
+{
+    constexpr int attempts = 10;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (!windowManager.Suspend(10s))
+            return ::testing::AssertionFailure() << "the window manager was not seen stopped";
+        if (ServesANewClient(display, windowManager))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the server served no new client at any of " << attempts << " stops";
+}
 
 TEST(FrozenWindowManager, ProgramSleepsUntilItWakesThenShowsItsWindow)
 {
     XServer server;
     WindowManager openbox(server);
     XConnection x(server.Name());
-    ASSERT_EQ(kill(openbox.Pid(), SIGSTOP), 0);
-    Resumed resumed{openbox.Pid()};
+    Resumed resumed{openbox};
+    ASSERT_TRUE(FreezeOutsideAGrab(openbox, server.Name()));
 
     auto program = StartProgram({{"DISPLAY", server.Name()}});
     ASSERT_TRUE(Eventually([&] { return x.FindWindowOf(program->Pid(), false) != noWindow; }, 10s))
@@ -181,7 +221,7 @@ TEST(FrozenWindowManager, ProgramSleepsUntilItWakesThenShowsItsWindow)
     EXPECT_LE(TicksOverASecond(program->Pid()), 1) << "while the window manager was frozen";
     ASSERT_FALSE(program->Wait(0ms)) << Fate(*program);
 
-    kill(openbox.Pid(), SIGCONT);
+    openbox.Resume();
     Window window = noWindow;
     ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
     EXPECT_TRUE(Eventually([&] { return x.WmState(window) == 1; }, 10s)) << "openbox did not take the window on";
