@@ -333,13 +333,11 @@ int main(int argc, char** argv)
             XResizeWindow(display, event.xmaprequest.window, width, height);
             AnswerExtents(display, event.xmaprequest.window, frameSize);
             XMapWindow(display, event.xmaprequest.window);
-        } else if (place && event.type == ConfigureRequest)
-            Configure(display, event.xconfigurerequest, tiled);
-        else if (tile && event.type == MapRequest) {
+        } else if (tile && event.type == MapRequest) {
             XResizeWindow(display, event.xmaprequest.window, width, height);
             XMapWindow(display, event.xmaprequest.window);
             tiled.insert(event.xmaprequest.window);
-        } else if (tile && event.type == ConfigureRequest)
+        } else if ((tile || place) && event.type == ConfigureRequest)
             Configure(display, event.xconfigurerequest, tiled);
         else if (reparents && event.type == MapRequest && !framed.contains(event.xmaprequest.window)) {
             const Window client = event.xmaprequest.window;

@@ -40,22 +40,23 @@ void Answer(Window window)
 
 }  // namespace
 
-// Takes the place of GLX's own, and notes the window.
-GLXWindow glXCreateWindow(Display* display, GLXFBConfig config, Window window, const int* attributes)
+// Takes the place of GLX's own, and notes the window (the parameters named
+// as GLX's header names them).
+GLXWindow glXCreateWindow(Display* dpy, GLXFBConfig config, Window win, const int* attribList)
 {
     using Create = GLXWindow (*)(Display*, GLXFBConfig, Window, const int*);
     static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "glXCreateWindow"));
-    drawn = window;
-    return real(display, config, window, attributes);
+    drawn = win;
+    return real(dpy, config, win, attribList);
 }
 
 // Takes the place of GLX's own: makes the context, whose round trip is
 // over by then, and answers.
-GLXContext glXCreateNewContext(Display* display, GLXFBConfig config, int type, GLXContext share, Bool direct)
+GLXContext glXCreateNewContext(Display* dpy, GLXFBConfig config, int renderType, GLXContext shareList, Bool direct)
 {
     using Create = GLXContext (*)(Display*, GLXFBConfig, int, GLXContext, Bool);
     static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "glXCreateNewContext"));
-    GLXContext context = real(display, config, type, share, direct);
+    GLXContext context = real(dpy, config, renderType, shareList, direct);
     if (drawn != None)
         Answer(drawn);
     return context;
