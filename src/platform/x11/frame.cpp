@@ -25,7 +25,9 @@ bool Lists(const std::vector<long>& atoms, const char* name)
     return std::count(atoms.begin(), atoms.end(), static_cast<long>(Intern(name))) > 0;
 }
 
-// Asks the window manager to set the window's _NET_FRAME_EXTENTS.
+// Asks the window manager to set the window's _NET_FRAME_EXTENTS (EWMH
+// _NET_REQUEST_FRAME_EXTENTS: a client message to the root, for a window
+// not yet mapped).
 void RequestFrameExtents(Window window)
 {
     XEvent request{};
@@ -127,7 +129,10 @@ WindowManagerTraits DescribeWindowManager(WindowManagerQuery& query)
 {
     const auto supported = TakeProperty32(query.supported);
     // A check window that has gone, or names another, is a window manager's
-    // that has gone, or no window manager's at all.
+    // that has gone, or no window manager's at all (EWMH
+    // _NET_SUPPORTING_WM_CHECK: the child window names itself too). Only one
+    // that lists both the request and the extents it sets is asked for the
+    // frame (EWMH _NET_SUPPORTED).
     const auto self = TakeProperty32(query.self);
     if (query.checkWindow == None || self.empty() || static_cast<Window>(self[0]) != query.checkWindow)
         return {};
@@ -179,8 +184,9 @@ WindowSize ShowFramed(const WindowToShow& window)
     XMapWindow(display, id);
 
     // 3. The window manager shows the window once it has framed it (ICCCM
-    // 4.1.4): reparented it into its frame and, where it sets them, set its
-    // _NET_FRAME_EXTENTS (EWMH), before or after. A window shown and never
+    // 4.1.4: the map of a withdrawn window is its to carry out; 4.2.1: it
+    // may reparent the window first): reparented it into its frame and,
+    // where it sets them, set its _NET_FRAME_EXTENTS (EWMH), before or after. A window shown and never
     // reparented has no frame. Where the frame is known, the map alone is
     // waited for.
     const auto deadline = Deadline();
