@@ -4,6 +4,7 @@
 
 #include "process.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,10 @@ public:
     ~WindowManager();
     // The window manager dies at once, as in a crash.
     void Kill() { process_->Kill(); }
+    // Holds it stopped (SIGSTOP) until Resume(); whether it was seen stopped
+    // within the timeout.
+    bool Suspend(std::chrono::milliseconds timeout) { return process_->Suspend(timeout); }
+    void Resume() { process_->Resume(); }
     pid_t Pid() const { return process_->Pid(); }
 
 private:

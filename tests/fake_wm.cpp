@@ -2,10 +2,10 @@
 // display named by DISPLAY. A separate process, so that a test can freeze
 // it or kill it. It prints "ready" once it has taken the screen.
 //
-//   fake_wm silent property|message
+//   fake_wm silent property|message|none
 //       Claims _NET_REQUEST_FRAME_EXTENTS but never answers it; instead it
-//       sends the asking window one event: a PropertyNotify (by setting a
-//       property on it) or a ClientMessage. It redirects nothing.
+//       sends the asking window one event, a PropertyNotify (by setting a
+//       property on it) or a ClientMessage, or nothing. It redirects nothing.
 //   fake_wm extents LEFT RIGHT TOP BOTTOM
 //       Answers _NET_REQUEST_FRAME_EXTENTS with those _NET_FRAME_EXTENTS,
 //       taken as unsigned 32-bit numbers. It redirects nothing.
@@ -29,12 +29,19 @@
 //       window in a frame of that size: as awesome does, it first tells no
 //       frame; then it sets a property of its own on the window every 10 ms,
 //       six times, and 100 ms after the map it tells the frame.
+//   fake_wm place WIDTH HEIGHT LEFT RIGHT TOP BOTTOM
+//       Lists _NET_FRAME_EXTENTS but not the request. As a window manager
+//       that fits a new window to the screen: on a map request it sizes the
+//       window to WIDTH x HEIGHT and tells a frame of that size, then maps
+//       it; it grants whatever the window asks after that. It frames
+//       nothing.
 //   fake_wm watch
 //       Only watches: claims nothing, redirects nothing.
 //
-// Every mode but tile, shadow and settling prints, after "ready", one line for each frame
-// request it sees ("request"), each answer it gives ("answer") and each
-// top-level window mapped ("map"), in the order they happen.
+// Every mode but tile, shadow, settling and place prints, after "ready", one
+// line for each frame request it sees ("request"), each answer it gives
+// ("answer"), each top-level window mapped ("map") and each change of a
+// top-level window's size ("resize"), in the order they happen.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -50,6 +57,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,8 +68,9 @@ int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
 // Prints how the program is run and fails.
 [[noreturn]] void Usage()
 {
-    std::fputs("usage: fake_wm silent property|message | extents L R T B | tile W H | late MS | lie W H | shadow M | "
-               "settling L R T B | watch\n",
+    std::fputs(
+        "usage: fake_wm silent property|message|none | extents L R T B | tile W H | late MS | lie W H | shadow M | "
+        "settling L R T B | place W H L R T B | watch\n",
         stderr);
     std::exit(2);
 }
@@ -239,10 +248,12 @@ int main(int argc, char** argv)
     const bool lie = mode == "lie" && argc == 4;
     const bool shadow = mode == "shadow" && argc == 3;
     const bool settling = mode == "settling" && argc == 6;
+    const bool place = mode == "place" && argc == 8;
     const bool watch = mode == "watch" && argc == 2;
-    if (!silent && !extents && !tile && !late && !lie && !shadow && !settling && !watch)
+    if (!silent && !extents && !tile && !late && !lie && !shadow && !settling && !place && !watch)
         Usage();
     const bool reparents = shadow || settling;
+    const bool tells = !tile && !reparents && !place;
 
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
@@ -254,23 +265,24 @@ int main(int argc, char** argv)
     const Atom requestExtents = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
     const bool byProperty = silent && std::strcmp(argv[2], "property") == 0;
     std::vector<long> answer, frameSize;
-    if (extents || settling)
-        for (int i = 2; i < 6; ++i)
+    if (extents || settling || place)
+        for (int i = place ? 4 : 2; i < (place ? 8 : 6); ++i)
             (extents ? answer : frameSize).push_back(static_cast<long>(Number(argv[i])));
     if (shadow)
         frameSize.assign(4, std::atol(argv[2]));
-    const int width = tile || lie ? std::atoi(argv[2]) : 0, height = tile || lie ? std::atoi(argv[3]) : 0;
+    const bool sizes = tile || lie || place;
+    const int width = sizes ? std::atoi(argv[2]) : 0, height = sizes ? std::atoi(argv[3]) : 0;
     const auto delay = std::chrono::milliseconds(late ? std::atoi(argv[2]) : 0);
     if (late || lie)
         answer.assign(4, 0);
 
-    if (tile || reparents)
+    if (tile || reparents || place)
         XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
     else
         XSelectInput(display, root, SubstructureNotifyMask);
     if (shadow)
         ClaimEwmh(display, {});
-    else if (settling)
+    else if (settling || place)
         ClaimEwmh(display, {"_NET_FRAME_EXTENTS"});
     else if (!tile && !watch)
         ClaimEwmh(display, {"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"});
@@ -280,6 +292,8 @@ int main(int argc, char** argv)
 
     std::set<Window> tiled;
     std::map<Window, Frame> framed;
+    // The top-level windows' sizes, as the server last told them.
+    std::map<Window, std::pair<int, int>> sizesOf;
     std::vector<Later> later;
     for (;;) {
         XEvent event;
@@ -293,7 +307,7 @@ int main(int argc, char** argv)
         if (event.type == ClientMessage && event.xclient.message_type == requestExtents) {
             Say("request");
             const Window asking = event.xclient.window;
-            if (silent)
+            if (silent && std::strcmp(argv[2], "none") != 0)
                 Nudge(display, asking, byProperty);
             else if (extents || lie) {
                 if (lie)
@@ -305,13 +319,25 @@ int main(int argc, char** argv)
                     AnswerExtents(display, asking, answer);
                     Say("answer");
                 });
-        } else if (!tile && !reparents && event.type == MapNotify && event.xmap.event == root)
+        } else if (tells && event.type == MapNotify && event.xmap.event == root)
             Say("map");
-        else if (tile && event.type == MapRequest) {
+        else if (tells && event.type == CreateNotify && event.xcreatewindow.parent == root)
+            sizesOf[event.xcreatewindow.window] = {event.xcreatewindow.width, event.xcreatewindow.height};
+        else if (tells && event.type == ConfigureNotify && event.xconfigure.event == root) {
+            const std::pair<int, int> size{event.xconfigure.width, event.xconfigure.height};
+            auto& known = sizesOf[event.xconfigure.window];
+            if (known != size)
+                Say("resize");
+            known = size;
+        } else if (place && event.type == MapRequest) {
+            XResizeWindow(display, event.xmaprequest.window, width, height);
+            AnswerExtents(display, event.xmaprequest.window, frameSize);
+            XMapWindow(display, event.xmaprequest.window);
+        } else if (tile && event.type == MapRequest) {
             XResizeWindow(display, event.xmaprequest.window, width, height);
             XMapWindow(display, event.xmaprequest.window);
             tiled.insert(event.xmaprequest.window);
-        } else if (tile && event.type == ConfigureRequest)
+        } else if ((tile || place) && event.type == ConfigureRequest)
             Configure(display, event.xconfigurerequest, tiled);
         else if (reparents && event.type == MapRequest && !framed.contains(event.xmaprequest.window)) {
             const Window client = event.xmaprequest.window;
@@ -334,6 +360,7 @@ int main(int argc, char** argv)
         } else if (event.type == DestroyNotify) {
             tiled.erase(event.xdestroywindow.window);
             framed.erase(event.xdestroywindow.window);
+            sizesOf.erase(event.xdestroywindow.window);
         }
         XFlush(display);
     }

@@ -4,13 +4,16 @@
 // paint. Each case starts its own X server.
 
 #include "harness/eventually.h"
+#include "harness/xlink.h"
 #include "hostile_client.h"
 #include "hostile_run.h"
 #include "program_window.h"
 
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <future>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -112,6 +115,41 @@ INSTANTIATE_TEST_SUITE_P(Checks, StaleWindowManagerCheck,
         StaleCheckCase{"NamingAWindowThatNamesAnother", StaleCheck::WindowNamingAnother}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// --- Half of what the frame request needs -------------------------------
+
+// A window manager is asked for the frame before the map only where it
+// lists both the request and the extents it answers with; the root's
+// claim here comes with a check window that names itself, and no one
+// answers.
+struct ClaimCase {
+    const char* name;
+    std::vector<const char*> supported;
+    const char* seen;  // what the root sees, in order
+};
+
+class FrameClaim : public ::testing::TestWithParam<ClaimCase> {};
+
+TEST_P(FrameClaim, IsAskedForTheFrameOnlyWhereItListsBoth)
+{
+    XServer server;
+    HostileClient hostile(server.Name());
+    const Window check = hostile.CreateWindow();
+    hostile.SetSupportingWmCheckOf(check, check);
+    hostile.SetSupportingWmCheck(check);
+    hostile.SetSupported(GetParam().supported);
+    const auto watcher = StartFakeWindowManager(server, {"watch"});
+
+    ASSERT_NO_FATAL_FAILURE(ExpectOpensAsOnABareServer(server));
+    EXPECT_EQ(watcher->Stdout(), GetParam().seen) << "what the root saw, in order";
+}
+
+INSTANTIATE_TEST_SUITE_P(Claims, FrameClaim,
+    ::testing::Values(ClaimCase{"OnlyTheExtents", {"_NET_SUPPORTING_WM_CHECK", "_NET_FRAME_EXTENTS"}, "ready\nmap\n"},
+        ClaimCase{"OnlyTheRequest", {"_NET_SUPPORTING_WM_CHECK", "_NET_REQUEST_FRAME_EXTENTS"}, "ready\nmap\n"},
+        ClaimCase{"Both", {"_NET_SUPPORTING_WM_CHECK", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"},
+            "ready\nrequest\nmap\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // The CPU the process uses over a second, counted from now.
 long TicksOverASecond(pid_t pid)
 {
@@ -124,17 +162,55 @@ long TicksOverASecond(pid_t pid)
 
 // Sends the stopped window manager on, whatever the test's outcome.
 struct Resumed {
-    pid_t pid;
-    ~Resumed() { kill(pid, SIGCONT); }
+    WindowManager& windowManager;
+    ~Resumed() { windowManager.Resume(); }
 };
+
+// Whether a fresh connection to the display completes a round trip within
+// 5 s; the window manager is sent on where it does not, and the connection
+// then ends its wait.
+bool ServesANewClient(const std::string& display, WindowManager& stopped)
+{
+    std::promise<void> served;
+    auto done = served.get_future();
+    std::thread client([&display, &served] {
+        if (Display* connection = XOpenDisplay(display.c_str())) {
+            XSync(connection, False);
+            XCloseDisplay(connection);
+        }
+        served.set_value();
+    });
+    const bool inTime = done.wait_for(5s) == std::future_status::ready;
+    if (!inTime)
+        stopped.Resume();
+    client.join();
+    return inTime;
+}
+
+// Stops the window manager outside any server grab of its own (openbox
+// grabs the server for moments): one stopped inside a grab would stop the
+// server serving anyone else, the program and the test too. After each stop
+// a fresh connection must complete a round trip; where it does not, the
+// window manager is sent on, and stopped again.
+::testing::AssertionResult FreezeOutsideAGrab(WindowManager& windowManager, const std::string& display)
+{
+    constexpr int attempts = 10;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (!windowManager.Suspend(10s))
+            return ::testing::AssertionFailure() << "the window manager was not seen stopped";
+        if (ServesANewClient(display, windowManager))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the server served no new client at any of " << attempts << " stops";
+}
 
 TEST(FrozenWindowManager, ProgramSleepsUntilItWakesThenShowsItsWindow)
 {
     XServer server;
     WindowManager openbox(server);
     XConnection x(server.Name());
-    ASSERT_EQ(kill(openbox.Pid(), SIGSTOP), 0);
-    Resumed resumed{openbox.Pid()};
+    Resumed resumed{openbox};
+    ASSERT_TRUE(FreezeOutsideAGrab(openbox, server.Name()));
 
     auto program = StartProgram({{"DISPLAY", server.Name()}});
     ASSERT_TRUE(Eventually([&] { return x.FindWindowOf(program->Pid(), false) != noWindow; }, 10s))
@@ -145,7 +221,7 @@ TEST(FrozenWindowManager, ProgramSleepsUntilItWakesThenShowsItsWindow)
     EXPECT_LE(TicksOverASecond(program->Pid()), 1) << "while the window manager was frozen";
     ASSERT_FALSE(program->Wait(0ms)) << Fate(*program);
 
-    kill(openbox.Pid(), SIGCONT);
+    openbox.Resume();
     Window window = noWindow;
     ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
     EXPECT_TRUE(Eventually([&] { return x.WmState(window) == 1; }, 10s)) << "openbox did not take the window on";
@@ -210,6 +286,36 @@ TEST(LateFrameAnswer, IsNotWaitedForLongerThanAWindowManagerTakesToAnswer)
     EXPECT_EQ(wm->Stdout(), "ready\nrequest\nmap\nanswer\n") << "what the root saw, in order";
     Image frame;
     ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    EXPECT_TRUE(ShowsTheConstruction(frame));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+// --- The answer on its way as the window is mapped ------------------------
+
+TEST(FrameAnswerOnItsWay, IsNeitherWaitedForBeforeTheMapNorMissedAfterIt)
+{
+    // Over a slow link the answer can be given before the map and read after
+    // it: the program maps the window without waiting for it, and takes it
+    // once it comes, though it was given before the map. Here it is given,
+    // in the window manager's stead, as the GL context is made, after the
+    // context's round trip; the link holds it back 50 ms on its way. The
+    // window manager then sees the window mapped at its first size and
+    // resized to fit the frame after.
+    XServer server;
+    auto wm = StartFakeWindowManager(server, {"silent", "none"});
+    XLink link(server.Name(), 50ms);
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", link.Name()}, {"LD_PRELOAD", PreloadWith(FRAME_ANSWER_PATH)},
+        {"FRAME_ANSWER_DISPLAY", server.Name()}, {"FRAME_ANSWER", "4 6 20 8"}});
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
+    Image frame;
+    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    const Rect client = x.ClientArea(window);
+    EXPECT_EQ((Rect{0, 0, client.width, client.height}),
+        (Rect{0, 0, designedClientArea.width - 10, designedClientArea.height - 28}))
+        << "the client area is " << client;
+    EXPECT_EQ(wm->Stdout(), "ready\nrequest\nmap\nresize\n") << "what the root saw, in order";
     EXPECT_TRUE(ShowsTheConstruction(frame));
     EXPECT_EQ(program->Stderr(), "");
 }
@@ -305,12 +411,14 @@ TEST(FrameToldAfterNoFrame, IsTheFrameTheWindowFits)
 
 // --- The size changed before the first paint ------------------------------
 
-// A tiling window manager sizes a window as it maps it. (Openbox on a
-// screen too small for the window keeps it as it is: the window asks for
-// its position as the user's.)
+// A tiling window manager sizes a window as it maps it, and so can one that
+// fits a new window to the screen, telling its frame as it does and granting
+// what the window asks later. (Openbox on a screen too small for the window
+// keeps it as it is: the window asks for its position as the user's.)
 struct SizedCase {
     const char* name;
-    int width, height;  // the tiling window manager's size
+    std::vector<std::string> windowManager;  // the fake window manager's mode
+    int width, height;                       // the size it gives at the map
 };
 
 class SizedBeforeTheFirstPaint : public ::testing::TestWithParam<SizedCase> {};
@@ -318,8 +426,7 @@ class SizedBeforeTheFirstPaint : public ::testing::TestWithParam<SizedCase> {};
 TEST_P(SizedBeforeTheFirstPaint, FirstFrameFillsTheWindowManagersSize)
 {
     XServer server;
-    const auto tiler =
-        StartFakeWindowManager(server, {"tile", std::to_string(GetParam().width), std::to_string(GetParam().height)});
+    const auto sizer = StartFakeWindowManager(server, GetParam().windowManager);
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}});
     Window window = noWindow;
@@ -335,7 +442,9 @@ TEST_P(SizedBeforeTheFirstPaint, FirstFrameFillsTheWindowManagersSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizers, SizedBeforeTheFirstPaint,
-    ::testing::Values(SizedCase{"TilingWmGrowsIt", 800, 700}, SizedCase{"TilingWmShrinksIt", 400, 300}),
+    ::testing::Values(SizedCase{"TilingWmGrowsIt", {"tile", "800", "700"}, 800, 700},
+        SizedCase{"TilingWmShrinksIt", {"tile", "400", "300"}, 400, 300},
+        SizedCase{"FittingWmShrinksItAndTellsItsFrame", {"place", "500", "400", "4", "6", "20", "8"}, 500, 400}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "frame.h"
 
 #include "connection.h"
+#include "window_news.h"
 
 #include <X11/Xatom.h>
 
@@ -24,7 +25,9 @@ bool Lists(const std::vector<long>& atoms, const char* name)
     return std::count(atoms.begin(), atoms.end(), static_cast<long>(Intern(name))) > 0;
 }
 
-// Asks the window manager to set the window's _NET_FRAME_EXTENTS.
+// Asks the window manager to set the window's _NET_FRAME_EXTENTS (EWMH
+// _NET_REQUEST_FRAME_EXTENTS: a client message to the root, for a window
+// not yet mapped).
 void RequestFrameExtents(Window window)
 {
     XEvent request{};
@@ -92,6 +95,19 @@ std::vector<long> FrameWindowExtents(Window window)
     return {left, outerWidth - left - clientWidth, top, outerHeight - top - clientHeight};
 }
 
+// The client's size that, with the frame round it, is the outer size.
+WindowSize ClientWithin(WindowSize outer, const FrameExtents& frame)
+{
+    return {outer.width - static_cast<int>(frame.left + frame.right),
+        outer.height - static_cast<int>(frame.top + frame.bottom)};
+}
+
+// The client's size as the news tells it, else as it was told before.
+WindowSize ToldSize(const WindowNews& news, WindowSize before)
+{
+    return news.resized ? WindowSize{news.width, news.height} : before;
+}
+
 }  // namespace
 
 WindowManagerQuery AskWindowManager()
@@ -113,7 +129,10 @@ WindowManagerTraits DescribeWindowManager(WindowManagerQuery& query)
 {
     const auto supported = TakeProperty32(query.supported);
     // A check window that has gone, or names another, is a window manager's
-    // that has gone, or no window manager's at all.
+    // that has gone, or no window manager's at all (EWMH
+    // _NET_SUPPORTING_WM_CHECK: the child window names itself too). Only one
+    // that lists both the request and the extents it sets is asked for the
+    // frame (EWMH _NET_SUPPORTED).
     const auto self = TakeProperty32(query.self);
     if (query.checkWindow == None || self.empty() || static_cast<Window>(self[0]) != query.checkWindow)
         return {};
@@ -131,54 +150,88 @@ std::optional<FrameRequest> RequestFrame(Window window, const WindowManagerTrait
     return request;
 }
 
-std::optional<FrameExtents> AnswerToFrameRequest(Window window, const FrameRequest& request, int width, int height)
+WindowSize ShowFramed(const WindowToShow& window)
 {
-    // One look at what has come: a window manager that never answers, or
-    // answers late, costs nothing here.
-    const WindowNews news = WaitForNews(window, request.serial, std::chrono::steady_clock::now(),
-        [](const WindowNews& n) { return n.extentsChanges > 0; });
-    if (news.extentsChanges == 0)
-        return std::nullopt;
-    return ToldExtents(window, width, height);
-}
+    Display* display = Connection();
+    const Window id = window.id;
+    const int width = window.outer.width, height = window.outer.height;
+    WindowSize asked = window.asked;
 
-MappedFrame WaitForFrame(Window window, unsigned long sinceRequest, const WindowManagerTraits& manager, bool frameKnown,
-    int width, int height)
-{
-    // A window manager shows the window once it has framed it: reparented
-    // it into its frame, and set its _NET_FRAME_EXTENTS, where it sets them,
-    // before or after. A window shown and never reparented has no frame.
-    const auto deadline = Deadline();
-    const bool toldByExtents = !frameKnown && manager.setsExtents;
-    MappedFrame mapped{
-        WaitForNews(window, sinceRequest, deadline,
-            [&](const WindowNews& n) { return n.mapped && (!toldByExtents || n.extentsChanges > 0 || !n.reparented); }),
-        std::nullopt};
-    WindowNews& news = mapped.news;
-    if (frameKnown || !news.mapped)
-        return mapped;
-    if (toldByExtents && news.extentsChanges > 0) {
-        mapped.frame = ToldExtents(window, width, height);
-        // awesome tells no frame as it takes the window on, and the frame
-        // of its title bar a moment later.
-        if (mapped.frame == FrameExtents{} && news.reparented) {
-            const int seen = news.extentsChanges;
-            news = WaitForNews(
-                window, sinceRequest, deadline, [&](const WindowNews& n) { return n.extentsChanges > seen; });
-            if (news.extentsChanges > seen)
-                mapped.frame = ToldExtents(window, width, height);
-        }
+    // 1. Before the map, the answer to the frame request (EWMH
+    // _NET_REQUEST_FRAME_EXTENTS), where one was sent: one look at what has
+    // come, no wait. A window manager that answers late (metacity) or never
+    // (fluxbox lists the request and never answers it) costs nothing here.
+    std::optional<FrameExtents> known;
+    if (window.request) {
+        const WindowNews answer = WaitForNews(id, window.request->serial, std::chrono::steady_clock::now(),
+            [](const WindowNews& n) { return n.extentsChanges > 0; });
+        if (answer.extentsChanges > 0)
+            known = ToldExtents(id, width, height);
     }
-    // One that speaks EWMH and sets no extents may draw more than a frame
-    // round the window (weston's own draws its shadow in the frame window):
-    // only a window manager older than EWMH is taken at its frame window.
-    else if (!manager.ewmh && news.reparented && news.parent != DefaultRootWindow(Connection()))
-        mapped.frame = Plausible(FrameWindowExtents(window), width, height);
-    return mapped;
-}
+    // Where it has come, the client is sized to it, and the window manager
+    // grants that before the map as the server does: the map's wait sees
+    // the new size.
+    if (known) {
+        asked = ClientWithin(window.outer, *known);
+        window.resizeClient(asked);
+    }
 
-WindowNews WaitForResize(Window window, unsigned long resizeRequest, int width, int height)
-{
-    return WaitForNews(window, resizeRequest, Deadline(),
-        [&](const WindowNews& n) { return n.resized && n.width == width && n.height == height; });
+    // 2. The map. Where the answer is still to come, the news that tells
+    // the frame is counted from the request, not the map: an answer given
+    // before the map may be read only after it.
+    const unsigned long map = NextRequest(display);
+    const unsigned long since = window.request && !known ? window.request->serial : map;
+    XMapWindow(display, id);
+
+    // 3. The window manager shows the window once it has framed it (ICCCM
+    // 4.1.4: the map of a withdrawn window is its to carry out; 4.2.1: it
+    // may reparent the window first): reparented it into its frame and,
+    // where it sets them, set its _NET_FRAME_EXTENTS (EWMH), before or after. A window shown and never
+    // reparented has no frame. Where the frame is known, the map alone is
+    // waited for.
+    const auto deadline = Deadline();
+    const bool byExtents = !known && window.manager.setsExtents;
+    WindowNews news = WaitForNews(id, since, deadline,
+        [&](const WindowNews& n) { return n.mapped && (!byExtents || n.extentsChanges > 0 || !n.reparented); });
+
+    // 4. The frame, where it was still to be learnt: the extents told
+    // (EWMH _NET_FRAME_EXTENTS), whether the answer to the request or those
+    // set as the window was framed. awesome tells no frame as it takes the
+    // window on, and the frame of its title bar a moment later: that one is
+    // waited for too. One that speaks EWMH and sets no extents may draw more
+    // than a frame round the window (weston's own draws its shadow in the
+    // frame window): only a window manager older than EWMH is taken at its
+    // frame window (ICCCM 4.2.1: the client's place in its new parent).
+    std::optional<FrameExtents> frame;
+    if (!known && news.mapped) {
+        if (byExtents && news.extentsChanges > 0) {
+            frame = ToldExtents(id, width, height);
+            if (frame == FrameExtents{} && news.reparented) {
+                const int seen = news.extentsChanges;
+                news = WaitForNews(id, since, deadline, [&](const WindowNews& n) { return n.extentsChanges > seen; });
+                if (news.extentsChanges > seen)
+                    frame = ToldExtents(id, width, height);
+            }
+        } else if (!window.manager.ewmh && news.reparented && news.parent != DefaultRootWindow(display))
+            frame = Plausible(FrameWindowExtents(id), width, height);
+    }
+    WindowSize told = ToldSize(news, window.told);
+
+    // 5. A size that someone else gave the window (a tiling window manager,
+    // as it mapped it) is theirs to keep (ICCCM 4.1.5: the window manager
+    // may give it another size than it asked for). Nor is a client that
+    // fits the frame already resized.
+    if (!frame || told != asked || asked == ClientWithin(window.outer, *frame))
+        return told;
+
+    // 6. The client sized to fit the frame, and the window manager's grant
+    // waited for (ICCCM 4.1.5: a resize is granted by a ConfigureNotify of
+    // the new size). The sizes it tells of its own configures, before and
+    // meanwhile, are no answer: fluxbox tells the old size, and one that
+    // refuses is waited for to the end.
+    asked = ClientWithin(window.outer, *frame);
+    const unsigned long resize = window.resizeClient(asked);
+    news = WaitForNews(id, resize, Deadline(),
+        [&](const WindowNews& n) { return n.resized && n.width == asked.width && n.height == asked.height; });
+    return ToldSize(news, told);
 }

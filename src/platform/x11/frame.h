@@ -1,16 +1,22 @@
 // The frame a window manager puts round a top-level window: what the
-// running window manager tells of frames, and the frame itself, learnt
-// before the window is mapped where the window manager has answered
+// running window manager tells of frames, and the window shown with its
+// frame learnt, before the map where the window manager has answered
 // _NET_REQUEST_FRAME_EXTENTS by then, else once it has framed the mapped
-// window.
+// window, and its client sized to fit.
 #pragma once
 
 #include "property_reads.h"
-#include "window_news.h"
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <optional>
+
+// A size in pixels.
+struct WindowSize {
+    int width = 0, height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
 
 struct FrameExtents {
     long left = 0, right = 0, top = 0, bottom = 0;
@@ -56,30 +62,23 @@ struct FrameRequest {
 // if it has come by then, else with what the window manager does at the map.
 std::optional<FrameRequest> RequestFrame(Window window, const WindowManagerTraits& manager);
 
-// The answer to the request, if it has come by now, for a window whose outer
-// size is to be width x height; none where it has not come, or makes no
-// sense.
-std::optional<FrameExtents> AnswerToFrameRequest(Window window, const FrameRequest& request, int width, int height);
-
-// What the window manager did with the mapped window: what the server told
-// of it, and the frame round it, where it was still to be learnt and could be.
-struct MappedFrame {
-    WindowNews news;
-    std::optional<FrameExtents> frame;
+// A window to be shown: its id; its outer size, frame included, and its
+// client's size as last asked of the server and as the server last told
+// it; the window manager, and the frame asked of it, if it was. Its owner
+// sizes its client: to that size, the size hints too, and gives the resize
+// request's serial.
+struct WindowToShow {
+    Window id;
+    WindowSize outer, asked, told;
+    WindowManagerTraits manager;
+    std::optional<FrameRequest> request;
+    std::function<unsigned long(WindowSize)> resizeClient;
 };
 
-// Waits a short while until the window manager has shown the window mapped
-// since the request with that serial, and, where the frame is not known yet,
-// told the frame round it, whose outer size is to be width x height: in
-// _NET_FRAME_EXTENTS, or, one older than EWMH, by its frame window. No
-// frame where the window is not framed, the frame is not told, or makes no
-// sense.
-MappedFrame WaitForFrame(Window window, unsigned long sinceRequest, const WindowManagerTraits& manager, bool frameKnown,
-    int width, int height);
-
-// Waits a short while for the window manager to grant the resize request
-// with that serial, to width x height; returns what the server told of the
-// window. The sizes it tells of its own configures, before and meanwhile,
-// are no answer: fluxbox tells the old size, and one that refuses is waited
-// for to the end.
-WindowNews WaitForResize(Window window, unsigned long resizeRequest, int width, int height);
+// Maps the window, the first time, and learns its frame: the answer to the
+// request taken if it has come, and the client sized to it before the map;
+// else, after the map, the frame the window manager tells or puts round the
+// window, and the client sized to fit, unless someone else has sized it.
+// Each wait is short and bounded. Returns the client's size as the server
+// last told it.
+WindowSize ShowFramed(const WindowToShow& window);

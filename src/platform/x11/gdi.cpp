@@ -31,12 +31,12 @@ bool SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* /*request*/
     if (!visual)
         return false;
     NativeWindow& window = *dc->window;
+    // A window's visual is fixed when it is made: the window was made with
+    // the first configuration's, which ChoosePixelFormat gives.
     const bool otherVisual = visual->visualid != XVisualIDFromVisual(window.visual);
-    if (otherVisual && !window.shown)
-        RemakeNativeWindow(window, *visual);
     XFree(visual);
-    if (otherVisual && window.shown)
-        return false;  // a shown window keeps its visual
+    if (otherVisual)
+        return false;
     dc->drawable = glXCreateWindow(Connection(), config, window.id, nullptr);
     dc->config = config;
     GuardGlWindowSize(Connection(), window.id, dc->drawable);

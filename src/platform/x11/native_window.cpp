@@ -144,9 +144,10 @@ void SetSizeHints(const NativeWindow& window, int maxWidth, int maxHeight)
 }
 
 // Makes the X window for the native window with the visual, at the
-// window's place and size, and sets its properties. Nothing is waited for:
-// the next reply tells whether the server made it.
-void MakeXWindow(NativeWindow& window, Visual* visual, int depth)
+// window's place and size, with the form's caption and colour, and sets its
+// properties. Nothing is waited for: the next reply tells whether the
+// server made it.
+void MakeXWindow(NativeWindow& window, const TForm& form, Visual* visual, int depth)
 {
     Display* display = Connection();
     const Window root = DefaultRootWindow(display);
@@ -154,14 +155,14 @@ void MakeXWindow(NativeWindow& window, Visual* visual, int depth)
     window.colormap = XCreateColormap(display, root, visual, AllocNone);
 
     XSetWindowAttributes attributes{};
-    attributes.background_pixel = Background(window.color, visual, depth, window.colormap);
+    attributes.background_pixel = Background(form.Color, visual, depth, window.colormap);
     attributes.border_pixel = 0;
     attributes.colormap = window.colormap;
     attributes.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask;
     window.id = XCreateWindow(display, root, window.left, window.top, static_cast<unsigned>(window.asked.width),
         static_cast<unsigned>(window.asked.height), 0, depth, InputOutput, visual,
         CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
-    SetCaption(window.id, window.caption);
+    SetCaption(window.id, form.Caption);
     SetOwner(window.id);
     SetProtocols(window.id);
     SetSizeHints(window, 0, 0);
@@ -197,18 +198,10 @@ void FindConfigs(DeviceContext& dc)
     dc.glx = dc.configCount > 0 || HasGlx();
 }
 
-// The client's size that, with the frame round it, is the window's outer size.
-WindowSize ClientWithin(const NativeWindow& window, const FrameExtents& frame)
+// Sizes the client, the size hints too; returns the resize request's serial.
+unsigned long ResizeClient(NativeWindow& window, WindowSize client)
 {
-    return {window.outer.width - static_cast<int>(frame.left + frame.right),
-        window.outer.height - static_cast<int>(frame.top + frame.bottom)};
-}
-
-// Sizes the client so that, with the frame, the window has its outer size;
-// the new size goes in the size hints too.
-unsigned long FitClientToFrame(NativeWindow& window, const FrameExtents& frame)
-{
-    window.asked = ClientWithin(window, frame);
+    window.asked = client;
     SetSizeHints(window, 0, 0);
     const unsigned long request = NextRequest(Connection());
     XResizeWindow(
@@ -216,30 +209,17 @@ unsigned long FitClientToFrame(NativeWindow& window, const FrameExtents& frame)
     return request;
 }
 
-// Takes the client's size from what the server told, if it told one.
-void TakeSize(NativeWindow& window, const WindowNews& news)
-{
-    if (news.resized) {
-        window.told = {news.width, news.height};
-    }
-}
-
 }  // namespace
 
-// The window's frame, and the first binding's viewport, in steps: a
+// The window's frame, and the first binding's viewport, in two steps: a
 // window's visual is fixed when it is made, so it is made once, with the
 // visual of the configuration ChoosePixelFormat ranks first. A window
 // manager that offers to answer _NET_REQUEST_FRAME_EXTENTS is asked as the
 // window is made, so that it answers while the GL is set up; at the first
-// binding (or the form's Show, if no context is ever bound) the answer, if
-// it has come, sizes the client before the window is mapped. It is not
-// waited for: fluxbox lists the request and never answers it. The map then
-// waits, a bounded while, for the window manager to frame the window; where
-// the frame is not known yet, it is learnt from _NET_FRAME_EXTENTS (the
-// answer that came after all, or those set as the window is framed) or,
-// under a window manager older than EWMH, from its frame window, and the
-// client is sized to fit before the context binds. The form's grey shows
-// meanwhile, for the few milliseconds this takes.
+// binding (or the form's Show, if no context is ever bound) the window is
+// shown with its frame learnt and its client sized to fit, in the order
+// frame.cpp's ShowFramed gives, before the context binds. The form's grey
+// shows meanwhile, for the few milliseconds this takes.
 NativeWindow* CreateNativeWindow(const TForm& form)
 {
     Display* display = Connection();
@@ -247,8 +227,6 @@ NativeWindow* CreateNativeWindow(const TForm& form)
     window->left = form.Left;
     window->top = form.Top;
     window->asked = window->outer = {form.Width, form.Height};
-    window->caption = form.Caption;
-    window->color = form.Color;
     // The root's reads go out with the GL's first request: their replies
     // come with its.
     WindowManagerQuery query = AskWindowManager();
@@ -257,10 +235,10 @@ NativeWindow* CreateNativeWindow(const TForm& form)
     XVisualInfo* visual =
         window->dc.configCount > 0 ? glXGetVisualFromFBConfig(display, window->dc.configs[0]) : nullptr;
     if (visual)
-        MakeXWindow(*window, visual->visual, visual->depth);
+        MakeXWindow(*window, form, visual->visual, visual->depth);
     else
-        MakeXWindow(
-            *window, DefaultVisual(display, DefaultScreen(display)), DefaultDepth(display, DefaultScreen(display)));
+        MakeXWindow(*window, form, DefaultVisual(display, DefaultScreen(display)),
+            DefaultDepth(display, DefaultScreen(display)));
     if (visual)
         XFree(visual);
 
@@ -278,41 +256,8 @@ void ShowNativeWindow(NativeWindow& window)
     if (window.shown)
         return;
     window.shown = true;
-    if (window.frameRequest)
-        if (const auto frame =
-                AnswerToFrameRequest(window.id, *window.frameRequest, window.outer.width, window.outer.height)) {
-            // Granted before the map is, by the window manager as by the
-            // server: the map's wait sees the new size.
-            FitClientToFrame(window, *frame);
-            window.frameKnown = true;
-        }
-    Display* display = Connection();
-    // The news that tells the frame is counted from the request, where its
-    // answer is still to come: it may come before the map.
-    const unsigned long map = NextRequest(display);
-    const unsigned long since = window.frameRequest && !window.frameKnown ? window.frameRequest->serial : map;
-    XMapWindow(display, window.id);
-    const MappedFrame mapped =
-        WaitForFrame(window.id, since, window.manager, window.frameKnown, window.outer.width, window.outer.height);
-    TakeSize(window, mapped.news);
-    const auto& frame = mapped.frame;
-    // A size that someone else gave the window (a tiling window manager, as
-    // it mapped it) is theirs to keep.
-    if (!frame || window.told != window.asked)
-        return;
-    if (window.asked == ClientWithin(window, *frame))
-        return;
-    const unsigned long resize = FitClientToFrame(window, *frame);
-    TakeSize(window, WaitForResize(window.id, resize, window.asked.width, window.asked.height));
-}
-
-void RemakeNativeWindow(NativeWindow& window, const XVisualInfo& visual)
-{
-    XDestroyWindow(Connection(), window.id);
-    XFreeColormap(Connection(), window.colormap);
-    XErrorCapture making;
-    MakeXWindow(window, visual.visual, visual.depth);
-    CheckMade(making);
+    window.told = ShowFramed({window.id, window.outer, window.asked, window.told, window.manager, window.frameRequest,
+        [&window](WindowSize client) { return ResizeClient(window, client); }});
 }
 
 void LimitNativeWindowSize(const NativeWindow& window, int maxWidth, int maxHeight)

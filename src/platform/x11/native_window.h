@@ -9,7 +9,6 @@
 #include <X11/Xlib.h>
 
 #include <optional>
-#include <string>
 
 // A window's device context: the GL framebuffer configurations its screen
 // offers for it, best first, found when the window is made, and the one set
@@ -21,12 +20,6 @@ struct DeviceContext {
     int configCount = 0;
     GLXFBConfig config = nullptr;
     GLXWindow drawable = 0;
-};
-
-// A size in pixels.
-struct WindowSize {
-    int width = 0, height = 0;
-    bool operator==(const WindowSize&) const = default;
 };
 
 // A rendering context, made for one window's device context. `bound`
@@ -56,18 +49,14 @@ struct NativeWindow {
     Window id = 0;
     Visual* visual = nullptr;
     Colormap colormap = 0;
-    // What the window was made from, to make it again with another visual:
-    // its frame's place, its client's size, its caption and its colour.
+    // Where its frame is to stand, as the size hints say.
     int left = 0, top = 0;
     WindowSize asked{};
-    std::string caption;
-    TColor color = clBtnFace;
     WindowSize outer{};
-    // The window manager, the frame asked of it before the map, if it was,
-    // and whether it told the frame then.
+    // The window manager, and the frame asked of it before the map, if it
+    // was.
     WindowManagerTraits manager;
     std::optional<FrameRequest> frameRequest;
-    bool frameKnown = false;
     // Set once the window has been mapped and framed.
     bool shown = false;
     WindowSize told{};
@@ -84,17 +73,11 @@ struct NativeWindow {
 // included, as far as the window manager tells its frame before the map.
 NativeWindow* CreateNativeWindow(const TForm& form);
 
-// Maps the window, the first time, and waits a short while until the window
-// manager has framed it; where the frame was not told before, sizes the
-// client so that the frame is the form's outer size. Nothing is drawn
-// before: the first binding of a context sees the client area final.
+// Maps the window, the first time, with its frame learnt and its client
+// sized so that the frame is the form's outer size (frame.cpp's
+// ShowFramed). Nothing is drawn before: the first binding of a context sees
+// the client area final.
 void ShowNativeWindow(NativeWindow& window);
-
-// Makes the window again with the given visual, as it was otherwise; the
-// window must not have been shown yet. On X a window's visual is fixed when
-// it is made, and a pixel format can only be set on a window that has the
-// format's visual.
-void RemakeNativeWindow(NativeWindow& window, const XVisualInfo& visual);
 
 // Destroys the window and what was made for it.
 void DestroyNativeWindow(NativeWindow* window);
