@@ -8,7 +8,8 @@
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<Process> StartProgram(const Process::Environment& environment, Process::ErrorOutput stderrFate)
+std::unique_ptr<Process> StartProgram(
+    const Process::Environment& environment, Process::ErrorOutput stderrFate, const std::string& argv0)
 {
     Process::Environment changes = environment;
     changes.emplace("LIBGL_ALWAYS_SOFTWARE", "1");
@@ -19,7 +20,12 @@ std::unique_ptr<Process> StartProgram(const Process::Environment& environment, P
     // leak check, so that leaks inside the driver are reported by its name.
     if (const char* preload = std::getenv("PROGRAM_LD_PRELOAD"))
         changes.emplace("LD_PRELOAD", preload);
-    return std::make_unique<Process>(std::vector<std::string>{PROGRAM_PATH}, changes, std::vector<int>{}, stderrFate);
+    // Another argv[0] is given as a shell's `exec -a` gives it: the same
+    // process, the program's executable, under that name.
+    std::vector<std::string> command{PROGRAM_PATH};
+    if (!argv0.empty())
+        command = {"bash", "-c", "exec -a \"$0\" \"$1\"", argv0, PROGRAM_PATH};
+    return std::make_unique<Process>(command, changes, std::vector<int>{}, stderrFate);
 }
 
 int LineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
