@@ -24,7 +24,7 @@ std::unique_ptr<Process> StartProgram(
     // process, the program's executable, under that name.
     std::vector<std::string> command{PROGRAM_PATH};
     if (!argv0.empty())
-        command = {"bash", "-c", "exec -a \"$0\" \"$1\"", argv0, PROGRAM_PATH};
+        command = {"bash", "-c", R"(exec -a "$0" "$1")", argv0, PROGRAM_PATH};
     return std::make_unique<Process>(command, changes, std::vector<int>{}, stderrFate);
 }
 
