@@ -181,6 +181,25 @@ TEST_P(MessagesLocale, IsTakenFromTheFirstOfLcAllLcMessagesAndLangThatIsSet)
             "\n");
 }
 
+// The environment's locale is the messages' alone: at the first frame,
+// with the first message made ready, every other category is still C.
+TEST(EnvironmentsLocale, IsTakenForTheMessagesAlone)
+{
+    CompiledLocales locales;
+    ASSERT_TRUE(locales.Compile("ru_RU.UTF-8", "UTF-8"));
+    XServer server;
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}, {"LOCPATH", locales.Folder()}, {"LC_ALL", "ru_RU.UTF-8"},
+        {"LD_PRELOAD", PreloadWith(LOCALE_AT_SWAP_PATH)}});
+    ASSERT_TRUE(Eventually([&] { return LineCount(program->Stdout()) == 12; }, 10s)) << Fate(*program);
+    std::string expected;
+    for (const char* category : {"LC_CTYPE", "LC_NUMERIC", "LC_TIME", "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES",
+             "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"})
+        expected += std::string(category) + "=" + (category == std::string("LC_MESSAGES") ? "ru_RU.UTF-8" : "C") + "\n";
+    EXPECT_EQ(program->Stdout(), expected);
+    EXPECT_EQ(program->Stderr(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Variables, MessagesLocale,
     ::testing::Values(OrderCase{"LangAlone", {{"LANG", "ru_RU.UTF-8"}}, true},
         OrderCase{"LcAllOverLang", {{"LANG", "ru_RU.UTF-8"}, {"LC_ALL", "C"}}, false},
