@@ -14,12 +14,12 @@ int* volatile nowhere = nullptr;
 }  // namespace
 
 // Takes the place of GLX's swap.
-void glXSwapBuffers(Display* display, GLXDrawable /*drawable*/)
+void glXSwapBuffers(Display* dpy, GLXDrawable /*drawable*/)
 {
-    XFlush(display);
+    XFlush(dpy);
     const ssize_t written = write(STDOUT_FILENO, "swapping\n", 9);
     static_cast<void>(written);
-    pollfd connection{ConnectionNumber(display), 0, 0};
+    pollfd connection{ConnectionNumber(dpy), 0, 0};
     poll(&connection, 1, 10000);
     *nowhere = 1;
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 // Takes the place of GLX's swap, and swaps.
-void glXSwapBuffers(Display* display, GLXDrawable drawable)
+void glXSwapBuffers(Display* dpy, GLXDrawable drawable)
 {
     static bool written = false;
     if (!written) {
@@ -30,5 +30,5 @@ void glXSwapBuffers(Display* display, GLXDrawable drawable)
     }
     using Swap = void (*)(Display*, GLXDrawable);
     static const auto swap = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
-    swap(display, drawable);
+    swap(dpy, drawable);
 }
