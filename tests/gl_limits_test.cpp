@@ -1,7 +1,8 @@
 // The window sized past what the GL can draw into, or at its limits and
 // just past them: the window manager is told the limits, a window within
 // them is painted, and one past them is said once and left unpainted until
-// it is smaller. Each case starts its own X server.
+// it is smaller. And the GL's own reads of the window's size, which go
+// through the program's answer. Each case starts its own X server.
 
 #include "harness/eventually.h"
 #include "harness/probe.h"
@@ -11,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -105,5 +112,55 @@ INSTANTIATE_TEST_SUITE_P(Limits, AtTheGlLimits,
         LimitCase{"AtTheTextureLimit", "SMALL_GL_TEXTURE", "650", 650, 650, 650, 650},
         LimitCase{"OneTallerThanTheTextureLimit", "SMALL_GL_TEXTURE", "650", 650, 650, 650, 651}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// --- The GL's reads of the window's size ------------------------------------
+
+// Mesa's software GLX reads the window's size with XGetGeometry as it
+// binds the context after each swap. Each read must reach the program's
+// own XGetGeometry (which holds the answer within what the GL can draw
+// into) before Xlib's: a linker or a GL that went around it would leave
+// the window's size unguarded. A library preloaded after the program's
+// executable notes where each call that reaches it comes from.
+class GlSizeReads : public ProgramOnItsOwnServer {
+protected:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove(calls, ignored);
+    }
+
+    // Where each XGetGeometry call so far came from, in order.
+    std::vector<std::string> Callers() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(calls);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    const std::string calls =
+        ::testing::TempDir() + "geometry-calls-" + std::to_string(getpid()) + "-" + std::to_string(std::rand());
+};
+
+TEST_F(GlSizeReads, EachFrameReadsTheSizeThroughTheProgramsAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        Start(false, {{"LD_PRELOAD", PreloadWith(GEOMETRY_CALLS_PATH)}, {"GEOMETRY_CALLS", calls}}));
+    std::size_t before = Callers().size();
+    for (int repaint = 1; repaint <= 3; ++repaint) {
+        x->Scribble(window);
+        x->RequestRepaint(window);
+        ASSERT_TRUE(ShowsTheFrameAgain(*x, window, first)) << Fate(*program);
+        // The read of this frame's binding is made by the time its frame shows.
+        const std::size_t now = Callers().size();
+        EXPECT_GT(now, before) << "no read of the window's size for repaint " << repaint;
+        before = now;
+    }
+    const std::vector<std::string> callers = Callers();
+    const auto around = std::find_if(callers.begin(), callers.end(), [](const auto& c) { return c != "program"; });
+    EXPECT_TRUE(around == callers.end()) << "read around the program's answer, by " << *around;
+    EXPECT_EQ(program->Stderr(), "");
+}
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The program started in unkind surroundings: stderr closed or a broken
 // pipe, a GL that cannot draw, the X server dying as it starts, a DISPLAY
-// full of control characters, floating-point traps turned on before main. Each case starts its own X server where it
-// needs one.
+// full of control characters, floating-point traps turned on before main, a
+// fault after the server has gone. Each case starts its own X server where
+// it needs one.
 
 #include "harness/eventually.h"
 #include "hostile_client.h"
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -273,5 +275,45 @@ TEST(FaultWithTheServerAlive, IsNotTakenForTheServersLoss)
     EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV) || error.find("SEGV") != std::string::npos)
         << DescribeStatus(*status) << "; stderr: " << error;
 }
+
+// --- A fault after the server's loss ---------------------------------------
+
+// Mesa's GLX can fault on a reply the server never sent: that is the
+// server's loss, said in the one line the program's name begins, whatever
+// it was started as, with what the display's name holds escaped. The name
+// with a protocol, "unix/HOST:N", connects to ":N" whatever HOST says.
+struct LossCase {
+    const char* name;
+    const char* host;  // before ":N"
+    const char* argv0;
+    const char* escapedHost;
+};
+
+class FaultAfterTheServersLoss : public ::testing::TestWithParam<LossCase> {};
+
+TEST_P(FaultAfterTheServersLoss, IsSaidAsTheLossInOneLine)
+{
+    const LossCase& row = GetParam();
+    XServer server;
+    auto x = std::make_unique<XConnection>(server.Name());
+    auto program =
+        StartProgram({{"DISPLAY", row.host + server.Name()}, {"LD_PRELOAD", PreloadWith(FAULT_AFTER_LOSS_PATH)}},
+            Process::ErrorOutput::Kept, row.argv0);
+    ASSERT_NE(WaitForWindow(*x, *program), noWindow) << "no window: " << Fate(*program);
+    ASSERT_TRUE(Eventually([&] { return program->Stdout() == "swapping\n"; }, 10s)) << Fate(*program);
+    x.reset();  // the test's own connection would die with the server
+    server.Kill();
+    const auto status = program->Wait(20s);
+    ASSERT_TRUE(status) << Fate(*program);
+    EXPECT_EQ(DescribeStatus(*status), "exit 1") << Fate(*program);
+    EXPECT_EQ(program->Stderr(),
+        "koch-snowflake: lost the connection to the X server " + std::string(row.escapedHost) + server.Name() + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, FaultAfterTheServersLoss,
+    ::testing::Values(LossCase{"Plain", "", "", ""}, LossCase{"Renamed", "", "renamed-viewer", ""},
+        LossCase{"Escape", "unix/\x1b[31m", "", "unix/\\x1b[31m"},
+        LossCase{"Newline", "unix/\nkoch-snowflake: forged", "", "unix/\\nkoch-snowflake: forged"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

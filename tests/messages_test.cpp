@@ -13,6 +13,8 @@
 #include <iconv.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <tuple>
 
 using namespace std::chrono_literals;
@@ -144,5 +146,69 @@ INSTANTIATE_TEST_SUITE_P(Locales, Message,
             LocaleCase{"RussianUtf8", "ru_RU.UTF-8", "UTF-8", true},
             LocaleCase{"RussianKoi8R", "ru_RU.KOI8-R", "KOI8-R", true})),
     [](const auto& test) { return std::string(std::get<0>(test.param).name) + "In" + std::get<1>(test.param).name; });
+
+// --- Which variable chooses the language ---------------------------------
+
+// LC_ALL before LC_MESSAGES before LANG, each where it is set; the row sets
+// those it names and unsets the others. Where the messages are Russian,
+// LC_CTYPE is a UTF-8 one.
+struct OrderCase {
+    const char* name;
+    Process::Environment variables;
+    bool russian;
+};
+
+class MessagesLocale : public ::testing::TestWithParam<OrderCase> {
+protected:
+    CompiledLocales locales;
+};
+
+TEST_P(MessagesLocale, IsTakenFromTheFirstOfLcAllLcMessagesAndLangThatIsSet)
+{
+    const OrderCase& row = GetParam();
+    ASSERT_TRUE(locales.Compile("ru_RU.UTF-8", "UTF-8"));
+    Process::Environment environment{{"LOCPATH", locales.Folder()}, {"DISPLAY", std::nullopt},
+        {"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}, {"LC_CTYPE", std::nullopt},
+        {"LANG", std::nullopt}};
+    for (const auto& [variable, value] : row.variables)
+        environment[variable] = value;
+    auto program = StartProgram(environment);
+    ASSERT_TRUE(program->Wait(10s)) << Fate(*program);
+    EXPECT_EQ(program->Stderr(),
+        std::string("koch-snowflake: ") +
+            (row.russian ? "некуда вывести окно: не задана переменная DISPLAY"
+                         : "no X display to open the window on: DISPLAY is not set") +
+            "\n");
+}
+
+// The environment's locale is the messages' alone: at the first frame,
+// with the first message made ready, every other category is still C.
+TEST(EnvironmentsLocale, IsTakenForTheMessagesAlone)
+{
+    CompiledLocales locales;
+    ASSERT_TRUE(locales.Compile("ru_RU.UTF-8", "UTF-8"));
+    XServer server;
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}, {"LOCPATH", locales.Folder()}, {"LC_ALL", "ru_RU.UTF-8"},
+        {"LD_PRELOAD", PreloadWith(LOCALE_AT_SWAP_PATH)}});
+    ASSERT_TRUE(Eventually([&] { return LineCount(program->Stdout()) == 12; }, 10s)) << Fate(*program);
+    std::string expected;
+    for (const char* category : {"LC_CTYPE", "LC_NUMERIC", "LC_TIME", "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES",
+             "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"})
+        expected += std::string(category) + "=" + (category == std::string("LC_MESSAGES") ? "ru_RU.UTF-8" : "C") + "\n";
+    EXPECT_EQ(program->Stdout(), expected);
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, MessagesLocale,
+    ::testing::Values(OrderCase{"LangAlone", {{"LANG", "ru_RU.UTF-8"}}, true},
+        OrderCase{"LcAllOverLang", {{"LANG", "ru_RU.UTF-8"}, {"LC_ALL", "C"}}, false},
+        OrderCase{
+            "LcMessagesOverLang", {{"LC_MESSAGES", "ru_RU.UTF-8"}, {"LC_CTYPE", "ru_RU.UTF-8"}, {"LANG", "C"}}, true},
+        OrderCase{"CLcMessagesOverLang", {{"LANG", "ru_RU.UTF-8"}, {"LC_MESSAGES", "C"}}, false},
+        OrderCase{"LcAllOverLcMessages", {{"LC_ALL", "ru_RU.UTF-8"}, {"LC_MESSAGES", "C"}}, true},
+        OrderCase{
+            "CLcAllOverTheOthers", {{"LC_ALL", "C"}, {"LC_MESSAGES", "ru_RU.UTF-8"}, {"LANG", "ru_RU.UTF-8"}}, false}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -8,7 +8,8 @@
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<Process> StartProgram(const Process::Environment& environment, Process::ErrorOutput stderrFate)
+std::unique_ptr<Process> StartProgram(
+    const Process::Environment& environment, Process::ErrorOutput stderrFate, const std::string& argv0)
 {
     Process::Environment changes = environment;
     changes.emplace("LIBGL_ALWAYS_SOFTWARE", "1");
@@ -20,10 +21,15 @@ std::unique_ptr<Process> StartProgram(const Process::Environment& environment, P
     if (const char* preload = std::getenv("PROGRAM_LD_PRELOAD"))
         changes.emplace("LD_PRELOAD", preload);
     // PROGRAM_UNDER_TEST names another build of the program to test, such
-    // as the one a Debian package installed.
-    const char* program = std::getenv("PROGRAM_UNDER_TEST");
-    return std::make_unique<Process>(
-        std::vector<std::string>{program ? program : PROGRAM_PATH}, changes, std::vector<int>{}, stderrFate);
+    // as the one a Debian package installed. Another argv[0] is given as a
+    // shell's `exec -a` gives it: the same process, the program's
+    // executable, under that name.
+    const char* under_test = std::getenv("PROGRAM_UNDER_TEST");
+    const std::string program = under_test ? under_test : PROGRAM_PATH;
+    std::vector<std::string> command{program};
+    if (!argv0.empty())
+        command = {"bash", "-c", R"(exec -a "$0" "$1")", argv0, program};
+    return std::make_unique<Process>(command, changes, std::vector<int>{}, stderrFate);
 }
 
 int LineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }

@@ -19,8 +19,10 @@
 inline const std::string caption = "Фрактал - дописал (Снежинка Коха)";
 constexpr Rgb black{0, 0, 0}, yellow{255, 255, 0}, magenta{255, 0, 255}, white{255, 255, 255};
 
-std::unique_ptr<Process> StartProgram(
-    const Process::Environment& environment, Process::ErrorOutput stderrFate = Process::ErrorOutput::Kept);
+// The program, with those environment changes; started as argv0 where one
+// is given.
+std::unique_ptr<Process> StartProgram(const Process::Environment& environment,
+    Process::ErrorOutput stderrFate = Process::ErrorOutput::Kept, const std::string& argv0 = "");
 
 int LineCount(const std::string& text);
 

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -18,14 +22,44 @@ using ::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest's printer finds
 
 // --- What the window tells the desktop ------------------------------------
 
-class WindowClass : public ProgramOnItsOwnServer {};
+// The program started under another name: WM_CLASS's class is still the
+// program's, the desktop entry's StartupWMClass, and its lines still begin
+// with the program's name; the instance name is RESOURCE_NAME, else the
+// base name of argv[0].
+struct NameCase {
+    const char* name;
+    const char* argv0;         // "": the executable's own path
+    const char* resourceName;  // nullptr: RESOURCE_NAME unset
+    const char* instance;
+};
 
-TEST_F(WindowClass, IsTheDesktopEntrysStartupWmClass)
+class WindowClass : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(WindowClass, IsTheDesktopEntrysStartupWmClassWhateverTheProgramIsStartedAs)
 {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    HostileClient other(server->Name());
-    EXPECT_EQ(other.WmClass(window), (std::pair<std::string, std::string>{"koch-snowflake", "koch-snowflake"}));
+    const NameCase& row = GetParam();
+    XServer server;
+    XConnection x(server.Name());
+    Process::Environment environment{{"DISPLAY", server.Name()}, {"RESOURCE_NAME", std::nullopt}};
+    if (row.resourceName)
+        environment["RESOURCE_NAME"] = row.resourceName;
+    auto program = StartProgram(environment, Process::ErrorOutput::Kept, row.argv0);
+    const Window window = WaitForWindow(x, *program);
+    ASSERT_NE(window, noWindow) << "no window: " << Fate(*program);
+    HostileClient other(server.Name());
+    EXPECT_EQ(other.WmClass(window), (std::pair<std::string, std::string>{row.instance, "koch-snowflake"}));
+
+    other.DestroyWindow(window);
+    ASSERT_TRUE(program->Wait(10s)) << Fate(*program);
+    EXPECT_EQ(program->Stderr(), "koch-snowflake: the window was destroyed by another X client\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, WindowClass,
+    ::testing::Values(NameCase{"AsInstalled", "", nullptr, "koch-snowflake"},
+        NameCase{"Renamed", "renamed-viewer", nullptr, "renamed-viewer"},
+        NameCase{"RenamedWithAFolder", "/opt/viewers/renamed-viewer", nullptr, "renamed-viewer"},
+        NameCase{"RenamedWithAResourceName", "renamed-viewer", "snowflake-resource", "snowflake-resource"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // --- The caption in every locale -----------------------------------------
 

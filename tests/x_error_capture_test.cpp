@@ -69,4 +69,18 @@ TEST(XErrorCapture, GivesEachErrorToTheInnermostCaptureThatWasThereWhenItsReques
     EXPECT_EQ(after.FirstError(), "") << "the inner's error went with it";
 }
 
+// An error the inner capture takes is its alone: the outer one, with no
+// error of its own, has none once the inner has gone.
+TEST(XErrorCapture, LeavesTheErrorTheInnermostTookToItAlone)
+{
+    Display* display = Open();
+    XErrorCapture outer;
+    {
+        XErrorCapture inner;
+        FailingRequest(display);
+        EXPECT_NE(inner.FirstError(), "");
+    }
+    EXPECT_EQ(outer.FirstError(), "") << "the inner's error was given to the outer too";
+}
+
 }  // namespace

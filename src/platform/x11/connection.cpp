@@ -116,7 +116,7 @@ void OpenConnection()
     if (!display)
         Fatal(Formatted(Tr("cannot open the X display \"%s\""), name));
     connectionFd = ConnectionNumber(display);
-    lossLine = std::string(program_invocation_short_name) + ": " +
+    lossLine = std::string(programName) + ": " +
         Escaped(Formatted(Tr("lost the connection to the X server %s"), DisplayString(display))) + "\n";
     CatchFaultsAfterLoss();
     InternAtoms();

@@ -40,8 +40,9 @@ public:
     std::string FirstError();
 
     // Gives the error to the capture it belongs to, described, if there is
-    // one and it has none yet: the connection's error handler. An error no
-    // capture takes is not even described.
+    // one and it has none yet: what the connection's error handler
+    // (RememberError) does with each error. An error no capture takes is not
+    // even described.
     static void Remember(Display* connection, const XErrorEvent& error);
 
 private:

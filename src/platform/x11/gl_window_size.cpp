@@ -3,8 +3,8 @@
 // own window is held to what the GL can draw into.
 //
 // Mesa's software GLX (drisw, in Debian 12's Mesa 22.3) reads the window's
-// size with XGetGeometry at each binding of the context and after each swap,
-// and sizes its image from it:
+// size with XGetGeometry once when the context is first bound to it, then
+// once a frame, at the binding after each swap, and sizes its image from it:
 // - where the window has been destroyed, the call fails and Mesa takes its
 //   unset width and height (a billion pixels a side, say) as the window's;
 //   the next XPutImage copies out of bounds;

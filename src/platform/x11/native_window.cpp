@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -94,11 +95,24 @@ void SetCaption(Window window, const std::string& caption)
     SetText(window, "_NET_WM_ICON_NAME", Intern("UTF8_STRING"), caption);
 }
 
-// Who the window belongs to: WM_CLASS, as in the desktop entry, and the
+// The window's instance name, as ICCCM 4.1.2.5 has it: RESOURCE_NAME, else
+// the base name of the executable as started (the program reads no -name
+// option).
+std::string InstanceName()
+{
+    const char* resource = std::getenv("RESOURCE_NAME");
+    if (resource && *resource)
+        return resource;
+    return *program_invocation_short_name ? program_invocation_short_name : programName;
+}
+
+// Who the window belongs to: WM_CLASS, whose class is the program's name
+// whatever it was started as (the desktop entry's StartupWMClass), and the
 // process and machine, for window managers that kill what hangs.
 void SetOwner(Window window)
 {
-    XClassHint names{program_invocation_short_name, program_invocation_short_name};
+    std::string instance = InstanceName(), program = programName;
+    XClassHint names{instance.data(), program.data()};
     XSetClassHint(Connection(), window, &names);
     const long pid = getpid();
     XChangeProperty(Connection(), window, Intern("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,

@@ -37,7 +37,7 @@ std::string Escaped(const std::string& text)
 
 void Report(const std::string& message)
 {
-    const std::string line = std::string(program_invocation_short_name) + ": " + Escaped(message) + "\n";
+    const std::string line = std::string(programName) + ": " + Escaped(message) + "\n";
     // One write, so that the line is never split; a closed or broken stderr
     // loses it, and nothing more.
     const ssize_t written = write(STDERR_FILENO, line.data(), line.size());

@@ -7,7 +7,11 @@
 // \x1b, ...), so that it stays on one line whatever it holds.
 std::string Escaped(const std::string& text);
 
-// One line on stderr, "<program>: <message>", the message escaped.
+// The program's name, whatever its executable was started as: what its
+// lines begin with, and its window's class.
+inline constexpr char programName[] = "koch-snowflake";
+
+// One line on stderr, "koch-snowflake: <message>", the message escaped.
 void Report(const std::string& message);
 
 // Reports the message and ends the process with exit status 1, running no
