@@ -56,9 +56,18 @@ if(CLANG_TIDY)
 endif()
 
 if(CPPCHECK)
+  # From 2.11 cppcheck stops following a function's branches past a limit
+  # unless told to follow them all, and notes where it stopped: told, it
+  # analyses as the earlier versions did, at no cost measurable here.
+  execute_process(COMMAND ${CPPCHECK} --version OUTPUT_VARIABLE cppcheck_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX MATCH "[0-9]+\\.[0-9]+(\\.[0-9]+)?" cppcheck_version "${cppcheck_version}")
+  set(cppcheck_level "")
+  if(cppcheck_version VERSION_GREATER_EQUAL 2.11)
+    set(cppcheck_level --check-level=exhaustive)
+  endif()
   add_test(NAME cppcheck
            COMMAND ${CPPCHECK} --project=${PROJECT_BINARY_DIR}/compile_commands.json --library=googletest
-                   --enable=warning,style,performance,portability --inline-suppr --quiet
+                   --enable=warning,style,performance,portability --inline-suppr --quiet ${cppcheck_level}
                    --suppressions-list=${PROJECT_SOURCE_DIR}/.cppcheck-suppressions --error-exitcode=1)
   set_tests_properties(cppcheck PROPERTIES TIMEOUT 600 LABELS lint)
 endif()
