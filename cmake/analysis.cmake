@@ -55,6 +55,15 @@ if(CLANG_TIDY)
   endforeach()
 endif()
 
+# The clang-tidy configurations name each check they enable.
+set(tidy_configs ${PROJECT_SOURCE_DIR}/.clang-tidy)
+foreach(dir ${analysed_dirs})
+  file(GLOB_RECURSE dir_configs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/.clang-tidy)
+  list(APPEND tidy_configs ${dir_configs})
+endforeach()
+add_test(NAME clang-tidy.named_checks COMMAND bash ${PROJECT_SOURCE_DIR}/tests/named_checks_test.sh ${tidy_configs})
+set_tests_properties(clang-tidy.named_checks PROPERTIES LABELS lint)
+
 if(CPPCHECK)
   # From 2.11 cppcheck stops following a function's branches past a limit
   # unless told to follow them all, and notes where it stopped: told, it
