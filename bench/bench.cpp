@@ -58,6 +58,9 @@ struct Figures {
     double remoteRoundTrips = 0;
 };
 
+// One of the figures, picked out of each run's.
+using Figure = double Figures::*;
+
 // Each way over the remote link.
 constexpr auto linkDelay = 10ms;
 
@@ -111,8 +114,8 @@ Window AwaitFirstFrame(XConnection& x, const Process& process)
 {
     Window window = noWindow;
     Await("the window", [&] { return (window = x.FindWindowOf(process.Pid())) != noWindow; });
-    Await(
-        "the first frame", [&] { return ShowsItsFirstFrame(x, window); }, 200us);
+    const auto firstFrame = [&] { return ShowsItsFirstFrame(x, window); };
+    Await("the first frame", firstFrame, 200us);
     return window;
 }
 
@@ -139,8 +142,8 @@ Figures Measure(XConnection& x, const std::string& display, const std::vector<st
     for (int i = 0; i < paintsPerFlood; ++i) {
         x.Scribble(window, marker);
         x.RequestRepaint(window);
-        Await(
-            "a repaint", [&] { return ShowsYellowAt(x, window, marker); }, 200us);
+        const auto repainted = [&] { return ShowsYellowAt(x, window, marker); };
+        Await("a repaint", repainted, 200us);
     }
     const double cpuMs = 1000.0 * static_cast<double>(CpuTicks(process.Pid()) - cpuFrom) / sysconf(_SC_CLK_TCK);
     figures.cpuPerPaintMs = cpuMs / paintsPerFlood;
@@ -186,12 +189,13 @@ std::vector<Desktop> MeasureUnderWindowManagers(
 {
     using Kind = WindowManager::Kind;
     std::vector<Desktop> desktops;
-    for (Kind kind : {Kind::Openbox, Kind::Fluxbox, Kind::Icewm, Kind::Xfwm4, Kind::Jwm, Kind::Metacity, Kind::Twm,
-             Kind::Fvwm, Kind::Awesome}) {
-        Desktop d{kind, std::make_unique<XServer>(), nullptr, nullptr, {}, {}};
+    for (const Kind kind : {Kind::Openbox, Kind::Fluxbox, Kind::Icewm, Kind::Xfwm4, Kind::Jwm, Kind::Metacity,
+             Kind::Twm, Kind::Fvwm, Kind::Awesome}) {
+        Desktop& d = desktops.emplace_back();
+        d.kind = kind;
+        d.server = std::make_unique<XServer>();
         d.windowManager = std::make_unique<WindowManager>(*d.server, kind);
         d.x = std::make_unique<XConnection>(d.server->Name());
-        desktops.push_back(std::move(d));
     }
     // Under which window manager a run failed.
     const auto firstFrame = [](Desktop& d, const std::vector<std::string>& subject) {
@@ -221,13 +225,13 @@ std::vector<Desktop> MeasureUnderWindowManagers(
 // frame and counts the round trips it made before it, then closes it.
 void MeasureRemote(XConnection& x, const XServer& server, const std::vector<std::string>& argv, Figures& figures)
 {
-    XLink link("127.0.0.1" + server.Name(), linkDelay);
+    const XLink link("127.0.0.1" + server.Name(), linkDelay);
     const auto start = Clock::now();
     Process process(argv, {{"DISPLAY", link.Name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
     Window window = noWindow;
     Await("the window over the link", [&] { return (window = x.FindWindowOf(process.Pid())) != noWindow; });
-    Await(
-        "the first frame over the link", [&] { return ShowsItsFirstFrame(x, window); }, 200us);
+    const auto firstFrame = [&] { return ShowsItsFirstFrame(x, window); };
+    Await("the first frame over the link", firstFrame, 200us);
     figures.remoteFirstFrameMs = Milliseconds(Clock::now() - start);
     figures.remoteRoundTrips = link.RoundTripsBeforeFirstImage();
     x.CloseThroughWindowManager(window);
@@ -238,7 +242,7 @@ void MeasureRemote(XConnection& x, const XServer& server, const std::vector<std:
 // The middle value, or the mean of the middle two.
 double Median(std::vector<double> values)
 {
-    std::sort(values.begin(), values.end());
+    std::ranges::sort(values);
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
@@ -264,7 +268,7 @@ double FrameOnNullGlMicroseconds()
         throw std::runtime_error("the frame benchmark did not finish");
     std::istringstream lines(process.Stdout());
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("\"WholeFrame_median\",", 0) == 0) {
+        if (line.starts_with("\"WholeFrame_median\",")) {
             std::istringstream fields(line);
             std::string name, iterations, realTime;
             std::getline(fields, name, ',');
@@ -280,7 +284,7 @@ std::string CpuModel()
 {
     std::ifstream in("/proc/cpuinfo");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("model name", 0) == 0)
+        if (line.starts_with("model name"))
             return line.substr(line.find(':') + 2);
     return "unknown CPU";
 }
@@ -342,7 +346,7 @@ public:
     }
 
     // The medians of floor and program.
-    std::pair<double, double> Row(const char* what, double Figures::*field, const char* unit, const char* target) const
+    std::pair<double, double> Row(const char* what, Figure field, const char* unit, const char* target) const
     {
         const double f = MedianOf(floor_.runs, field), p = MedianOf(program_.runs, field);
         std::printf("| %-38s | %9.2f %-3s | %9.2f %-3s | %6.2f | %-26s |", what, f, unit, p, unit, Ratio(p, f), target);
@@ -379,13 +383,12 @@ private:
 
 // The lowest and highest ratio of a's figure to b's over the runs, each of
 // a's runs taken with b's from the same round.
-std::pair<double, double> RatioRange(
-    const std::vector<Figures>& a, const std::vector<Figures>& b, double Figures::*field)
+std::pair<double, double> RatioRange(const std::vector<Figures>& a, const std::vector<Figures>& b, Figure field)
 {
     std::vector<double> ratios;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
         ratios.push_back(Ratio(a[i].*field, b[i].*field));
-    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    const auto [low, high] = std::ranges::minmax_element(ratios);
     return {*low, *high};
 }
 
@@ -397,8 +400,8 @@ const char* Verdict(bool met) { return met ? "met" : "NOT MET"; }
 int main(int argc, char** argv)
 try {
     const Options options = ParseOptions(argc, argv);
-    XServer server;
-    WindowManager windowManager(server);
+    const XServer server;
+    const WindowManager windowManager(server);
     XConnection x(server.Name());
 
     Subject floor{{FLOOR_PATH}, {}}, program{{PROGRAM_PATH}, {}}, other{{options.against.value_or("")}, {}};
@@ -430,8 +433,8 @@ try {
         }
     }
     {
-        XServer remote(XServer::Glx::On, {1280, 1024}, XServer::Listen::AlsoTcp);
-        WindowManager remoteWindowManager(remote);
+        const XServer remote(XServer::Glx::On, {1280, 1024}, XServer::Listen::AlsoTcp);
+        const WindowManager remoteWindowManager(remote);
         XConnection remoteX(remote.Name());
         for (int run = 1; run <= options.runs; ++run) {
             std::fprintf(stderr, "over the link: run %d of %d\n", run, options.runs);

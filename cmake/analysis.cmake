@@ -55,10 +55,28 @@ if(CLANG_TIDY)
   endforeach()
 endif()
 
+# The clang-tidy configurations name each check they enable.
+set(tidy_configs ${PROJECT_SOURCE_DIR}/.clang-tidy)
+foreach(dir ${analysed_dirs})
+  file(GLOB_RECURSE dir_configs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/.clang-tidy)
+  list(APPEND tidy_configs ${dir_configs})
+endforeach()
+add_test(NAME clang-tidy.named_checks COMMAND bash ${PROJECT_SOURCE_DIR}/tests/named_checks_test.sh ${tidy_configs})
+set_tests_properties(clang-tidy.named_checks PROPERTIES LABELS lint)
+
 if(CPPCHECK)
+  # From 2.11 cppcheck stops following a function's branches past a limit
+  # unless told to follow them all, and notes where it stopped: told, it
+  # analyses as the earlier versions did, at no cost measurable here.
+  execute_process(COMMAND ${CPPCHECK} --version OUTPUT_VARIABLE cppcheck_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX MATCH "[0-9]+\\.[0-9]+(\\.[0-9]+)?" cppcheck_version "${cppcheck_version}")
+  set(cppcheck_level "")
+  if(cppcheck_version VERSION_GREATER_EQUAL 2.11)
+    set(cppcheck_level --check-level=exhaustive)
+  endif()
   add_test(NAME cppcheck
            COMMAND ${CPPCHECK} --project=${PROJECT_BINARY_DIR}/compile_commands.json --library=googletest
-                   --enable=warning,style,performance,portability --inline-suppr --quiet
+                   --enable=warning,style,performance,portability --inline-suppr --quiet ${cppcheck_level}
                    --suppressions-list=${PROJECT_SOURCE_DIR}/.cppcheck-suppressions --error-exitcode=1)
   set_tests_properties(cppcheck PROPERTIES TIMEOUT 600 LABELS lint)
 endif()

@@ -43,7 +43,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings)
 
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path);
+    const std::ifstream in(path);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -88,7 +88,7 @@ Process::Process(const std::vector<std::string>& argv, const Environment& change
             &actions, 2, (directory_ + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     }
     // Descriptors the child is to keep are passed on under their own numbers.
-    for (int fd : inheritedFds)
+    for (const int fd : inheritedFds)
         posix_spawn_file_actions_adddup2(&actions, fd, fd);
 
     // The child starts with SIGPIPE at its default, as from a shell, whatever
@@ -208,7 +208,7 @@ long PeakResidentBytes(pid_t pid)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
+        if (line.starts_with("VmHWM:"))
             return std::stol(line.substr(6)) * 1024;  // given in kB
     return 0;
 }

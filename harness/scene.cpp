@@ -26,8 +26,8 @@ std::vector<Pixel> PixelsAt(int windowHeight, const Viewport& viewport, double x
     if (OnEdge((y + 1) / 2 * viewport.height))
         rows.push_back(pixel.y + 1);
     std::vector<Pixel> pixels;
-    for (int row : rows)
-        for (int column : columns)
+    for (const int row : rows)
+        for (const int column : columns)
             pixels.push_back({column, row});
     return pixels;
 }

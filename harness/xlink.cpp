@@ -45,6 +45,8 @@ int ConnectTo(const std::string& display)
     int fd = -1;
     if (colon == 0) {
         fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
@@ -54,6 +56,8 @@ int ConnectTo(const std::string& display)
         }
     } else {
         fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(firstPort + number));
@@ -173,6 +177,8 @@ XLink::XLink(std::string display, std::chrono::microseconds delayEachWay)
 {
     // The first display number whose port on the loopback is free.
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener_ < 0)
+        throw std::runtime_error(std::string("the link has no socket: ") + std::strerror(errno));
     const int one = 1;
     setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     for (int number = 100; number < 1000 && name_.empty(); ++number) {
@@ -206,35 +212,24 @@ XLink::~XLink()
     close(wake_[1]);
 }
 
-int XLink::RoundTripsBeforeFirstImage()
-{
-    const std::lock_guard lock(mutex_);
-    if (connections_.empty() || !connections_.front()->imageSent)
-        return -1;
-    return connections_.front()->roundTrips;
-}
-
 void XLink::Run()
 {
     for (;;) {
         std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
         std::optional<Clock::duration> timeout;
-        {
-            const std::lock_guard lock(mutex_);
-            const auto now = Clock::now();
-            for (const auto& c : connections_)
-                for (Direction* d : {&c->up, &c->down}) {
-                    if (!d->closed)
-                        fds.push_back({d->from, POLLIN, 0});
-                    if (d->queue.empty())
-                        continue;
-                    const auto due = d->queue.front().first;
-                    if (due <= now)
-                        fds.push_back({d->to, POLLOUT, 0});
-                    else
-                        timeout = std::min(timeout.value_or(due - now), due - now);
-                }
-        }
+        const auto before = Clock::now();
+        for (const auto& c : connections_)
+            for (Direction* d : {&c->up, &c->down}) {
+                if (!d->closed)
+                    fds.push_back({d->from, POLLIN, 0});
+                if (d->queue.empty())
+                    continue;
+                const auto due = d->queue.front().first;
+                if (due <= before)
+                    fds.push_back({d->to, POLLOUT, 0});
+                else
+                    timeout = std::min(timeout.value_or(due - before), due - before);
+            }
         // To the microsecond: a millisecond more at each hop would lengthen
         // the link.
         timespec wait{};
@@ -245,7 +240,6 @@ void XLink::Run()
         ppoll(fds.data(), fds.size(), timeout ? &wait : nullptr, nullptr);
         if (fds[0].revents)
             return;
-        const std::lock_guard lock(mutex_);
         if (fds[1].revents & POLLIN) {
             const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             const int server = client >= 0 ? ConnectTo(upstream_) : -1;
@@ -267,8 +261,13 @@ void XLink::Run()
                 ssize_t got = 0;
                 while (!d->closed && (got = read(d->from, buffer, sizeof buffer)) > 0) {
                     std::string bytes(buffer, static_cast<std::size_t>(got));
-                    if (d == &c->up)
+                    if (d == &c->up) {
                         c->Requests(bytes);
+                        // The first client's count is final at its first
+                        // image: the test's thread may read it from then.
+                        if (c == connections_.front() && c->imageSent && firstImageRoundTrips_ < 0)
+                            firstImageRoundTrips_ = c->roundTrips;
+                    }
                     d->queue.emplace_back(now + delay_, std::move(bytes));
                 }
                 if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))

@@ -5,9 +5,9 @@
 // makes: the times it waits for a reply before it sends again.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +27,7 @@ public:
     // The round trips the first client that connected made before it sent
     // its first image (PutImage, or MIT-SHM's): a swap of a software-drawn
     // frame. -1 while it has sent none.
-    int RoundTripsBeforeFirstImage();
+    int RoundTripsBeforeFirstImage() const { return firstImageRoundTrips_; }
 
     struct Connection;
 
@@ -39,7 +39,7 @@ private:
     std::chrono::microseconds delay_;
     int listener_ = -1;
     int wake_[2] = {-1, -1};
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<Connection>> connections_;
+    std::vector<std::unique_ptr<Connection>> connections_;  // the link's thread's alone
+    std::atomic<int> firstImageRoundTrips_{-1};
     std::thread thread_;
 };

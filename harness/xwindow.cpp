@@ -35,7 +35,7 @@ std::vector<T> Property(Display* display, Window window, Atom name, Atom type)
     if (XGetWindowProperty(
             display, window, name, 0, 1 << 16, False, type, &actualType, &format, &count, &remaining, &data) != Success)
         return {};
-    std::unique_ptr<unsigned char, XFreeDeleter<unsigned char>> owned(data);
+    const std::unique_ptr<unsigned char, XFreeDeleter<unsigned char>> owned(data);
     if (actualType != type || !data)
         return {};
     const T* items = reinterpret_cast<const T*>(data);

@@ -109,7 +109,7 @@ bool IsTheLine(const std::string& text, const std::string& line)
     if (star == std::string::npos)
         return text == line;
     const std::string before = line.substr(0, star), after = line.substr(star + 1);
-    if (text.size() < before.size() + after.size() || text.compare(0, before.size(), before) != 0 ||
+    if (text.size() < before.size() + after.size() || !text.starts_with(before) ||
         text.compare(text.size() - after.size(), after.size(), after) != 0)
         return false;
     const std::string middle = text.substr(before.size(), text.size() - before.size() - after.size());
@@ -136,7 +136,7 @@ TEST_P(GlThatCannotDraw, IsSaidOnceWithTheReasonAndTheProgramRunsOn)
     if (gl.glx == XServer::Glx::Indirect && !ServerSurvivesABareIndirectFrame())
         GTEST_SKIP() << "this X server dies of a bare GLX client's first indirect frame, so it cannot show what the "
                         "program does with an indirect context";
-    XServer server(gl.glx);
+    const XServer server(gl.glx);
     XConnection x(server.Name());
     const std::string variable = gl.variable;
     Process::Environment environment{
@@ -265,7 +265,7 @@ TEST_F(TrapsOnBeforeMain, FirstFrameIsStillDrawn)
 // while it is alive must stay the crash it is, not become a tidy exit.
 TEST(FaultWithTheServerAlive, IsNotTakenForTheServersLoss)
 {
-    XServer server;
+    const XServer server;
     auto program = StartProgram({{"DISPLAY", server.Name()}, {"LD_PRELOAD", PreloadWith(CRASH_ON_SWAP_PATH)}});
     const auto status = program->Wait(10s);
     ASSERT_TRUE(status) << "still running after its first swap faulted";

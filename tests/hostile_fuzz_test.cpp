@@ -41,7 +41,7 @@ std::uint64_t Seed()
     std::istringstream lines(error);
     int notices = 0;
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("koch-snowflake: the window is ", 0) != 0 ||
+        if (!line.starts_with("koch-snowflake: the window is ") ||
             line.find("larger than the GL can draw into") == std::string::npos)
             return ::testing::AssertionFailure() << "it said: " << line;
         ++notices;

@@ -34,7 +34,7 @@ Window WaitForWindow(XConnection& x, Process& program)
     const auto lines = std::count(error.begin(), error.end(), '\n');
     if (lines != 1 || error.back() != '\n')
         return ::testing::AssertionFailure() << lines << " lines on stderr, not one: \"" << error << '"';
-    if (error.rfind("koch-snowflake: ", 0) != 0)
+    if (!error.starts_with("koch-snowflake: "))
         return ::testing::AssertionFailure() << "the line does not start \"koch-snowflake: \": " << error;
     return ::testing::AssertionSuccess() << error;
 }

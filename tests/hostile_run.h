@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <concepts>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -45,5 +46,9 @@ protected:
 // A row of a table of cases prints as its name in GoogleTest's messages;
 // each test file's namespace brings it in with `using ::PrintTo;`.
 template <class Case>
-requires requires(const Case& row) { row.name; }
-void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
+concept NamedCase = std::convertible_to<decltype(Case::name), const char*>;
+template <NamedCase Case>
+void PrintTo(const Case& row, std::ostream* out)
+{
+    *out << row.name;  // not the row's bytes, as GoogleTest would print
+}

@@ -53,7 +53,7 @@ class StaleWindowManagerCheck : public ::testing::TestWithParam<StaleCheckCase> 
 
 TEST_P(StaleWindowManagerCheck, OpensAsOnABareServerAndLeavesTheRootAlone)
 {
-    XServer server;
+    const XServer server;
     HostileClient hostile(server.Name());
     std::unique_ptr<WindowManager> windowManager;
     Window kept = noWindow;
@@ -206,10 +206,10 @@ bool ServesANewClient(const std::string& display, WindowManager& stopped)
 
 TEST(FrozenWindowManager, ProgramSleepsUntilItWakesThenShowsItsWindow)
 {
-    XServer server;
-    WindowManager openbox(server);
+    const XServer server;
+    const WindowManager openbox(server);
     XConnection x(server.Name());
-    Resumed resumed{openbox};
+    const Resumed resumed{openbox};
     ASSERT_TRUE(FreezeOutsideAGrab(openbox, server.Name()));
 
     auto program = StartProgram({{"DISPLAY", server.Name()}});
@@ -242,7 +242,7 @@ class SilentWindowManager : public ::testing::TestWithParam<SilentCase> {};
 
 TEST_P(SilentWindowManager, WaitIsBoundedAndSleepsThenTheWindowShows)
 {
-    XServer server;
+    const XServer server;
     auto wm = StartFakeWindowManager(server, {"silent", GetParam().nudge});
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}});
@@ -275,7 +275,7 @@ TEST(LateFrameAnswer, IsNotWaitedForLongerThanAWindowManagerTakesToAnswer)
 {
     // Window managers answer in milliseconds; one that takes a second is
     // not waited for, and the window is shown before the answer comes.
-    XServer server;
+    const XServer server;
     auto wm = StartFakeWindowManager(server, {"late", "1000"});
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}});
@@ -335,7 +335,7 @@ class NonsenseFrameExtents : public ::testing::TestWithParam<ExtentsCase> {};
 TEST_P(NonsenseFrameExtents, AreTakenAsNoFrame)
 {
     const ExtentsCase& extents = GetParam();
-    XServer server;
+    const XServer server;
     auto wm = StartFakeWindowManager(server, {"extents", extents.left, extents.right, extents.top, extents.bottom});
     ExpectOpensAsOnABareServer(server);
 }
@@ -357,7 +357,7 @@ TEST(MadeUpSizeAtStartUp, IsNotTakenAsTheWindowsSize)
     // Anyone can send the window a ConfigureNotify; one sent as the window
     // manager is asked for the frame, and queued while the program waits
     // for it, tells nothing of the window's size.
-    XServer server;
+    const XServer server;
     auto wm = StartFakeWindowManager(server, {"lie", "300", "200"});
     ASSERT_NO_FATAL_FAILURE(ExpectOpensAsOnABareServer(server));
     EXPECT_EQ(wm->Stdout(), "ready\nrequest\nanswer\nmap\n") << "what the root saw, in order";
@@ -395,7 +395,7 @@ TEST(FrameWindowWithAShadow, IsNotTakenForTheFrame)
 {
     // weston's window manager speaks EWMH, tells no extents and draws its
     // shadow in its frame window: the window keeps its designed size.
-    XServer server;
+    const XServer server;
     auto wm = StartFakeWindowManager(server, {"shadow", "32"});
     ExpectClientAreaUnder(server, designedClientArea.width, designedClientArea.height);
 }
@@ -404,7 +404,7 @@ TEST(FrameToldAfterNoFrame, IsTheFrameTheWindowFits)
 {
     // As awesome: no frame told as the window is taken on, something else
     // meanwhile, then the frame. The window is sized to the frame told last.
-    XServer server;
+    const XServer server;
     auto wm = StartFakeWindowManager(server, {"settling", "4", "6", "20", "8"});
     ExpectClientAreaUnder(server, designedClientArea.width - 10, designedClientArea.height - 28);
 }
@@ -425,7 +425,7 @@ class SizedBeforeTheFirstPaint : public ::testing::TestWithParam<SizedCase> {};
 
 TEST_P(SizedBeforeTheFirstPaint, FirstFrameFillsTheWindowManagersSize)
 {
-    XServer server;
+    const XServer server;
     const auto sizer = StartFakeWindowManager(server, GetParam().windowManager);
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}});

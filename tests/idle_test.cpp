@@ -19,7 +19,7 @@ long VoluntarySwitches(pid_t pid)
     const std::string id = std::to_string(pid);
     std::ifstream in("/proc/" + id + "/task/" + id + "/status");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+        if (line.starts_with("voluntary_ctxt_switches:"))
             return std::stol(line.substr(24));
     return -1;
 }

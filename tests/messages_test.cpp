@@ -94,8 +94,8 @@ std::string Message::Said(const Process::Environment& environment, std::string& 
     Process::Environment changes = environment;
     changes.emplace("DISPLAY", server.Name());
     auto program = StartProgram(changes);
-    Window window = noWindow;
-    if ((window = WaitForWindow(*x, *program)) == noWindow) {
+    const Window window = WaitForWindow(*x, *program);
+    if (window == noWindow) {
         ADD_FAILURE() << "no window: " << Fate(*program);
         return program->Stderr();
     }

@@ -68,7 +68,7 @@ TEST_P(ProcessDirectory, GoesWithTheProcess)
         EXPECT_EQ(Left().size(), 1u) << "the process keeps its output in " << tmp;
         EXPECT_EQ(DescribeStatus(*process.Wait(std::chrono::seconds(10))), "exit 0");
     } else {
-        EXPECT_THROW(Process process(s.argv), std::runtime_error);
+        EXPECT_THROW(const Process process(s.argv), std::runtime_error);
     }
     EXPECT_EQ(Left(), std::vector<std::string>{}) << "left in " << tmp;
 }

@@ -42,7 +42,7 @@ std::string Name(const ::testing::TestParamInfo<WindowManagerKind>& info)
 bool ShowsAFrame(XConnection& x, Window window, Image& shown)
 {
     const Image image = x.Capture(window);
-    if (std::find(image.pixels.begin(), image.pixels.end(), yellow) == image.pixels.end())
+    if (std::ranges::find(image.pixels, yellow) == image.pixels.end())
         return false;
     std::this_thread::sleep_for(50ms);
     if (x.Capture(window) != image)

@@ -20,7 +20,7 @@ int RoundTrips(const XServer& server, Start start)
 {
     // Held back a little each way, as over a network: requests sent
     // together are answered together, whatever the machine's load.
-    XLink link(server.Name(), 5ms);
+    const XLink link(server.Name(), 5ms);
     const auto client = start(link.Name());
     int count = -1;
     Eventually([&] { return (count = link.RoundTripsBeforeFirstImage()) >= 0; }, 10s);
@@ -65,9 +65,8 @@ TEST_P(RoundTripsBeforeTheFirstFrame, AreTheGlsAndXlibsAndAFewOfItsOwn)
             Process::Environment{{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
     });
     ASSERT_GE(bare, 0) << "the bare GLX window showed no frame";
-    const int program = RoundTrips(server, [](const std::string& display) {
-        return StartProgram({{"DISPLAY", display}});
-    });
+    const auto startProgram = [](const std::string& display) { return StartProgram({{"DISPLAY", display}}); };
+    const int program = RoundTrips(server, startProgram);
     ASSERT_GE(program, 0) << "the program showed no frame";
     EXPECT_LE(program, bare + OwnRoundTrips()) << "the bare GLX window made " << bare;
 }

@@ -34,7 +34,10 @@ double Length(Point p) { return std::hypot(p.x, p.y); }
 double Cross(Point p, Point q) { return p.x * q.y - p.y * q.x; }
 
 std::ostream& operator<<(std::ostream& out, Point p) { return out << '(' << p.x << ", " << p.y << ')'; }
-std::ostream& operator<<(std::ostream& out, Colour c) { return out << '(' << c.r << ", " << c.g << ", " << c.b << ')'; }
+std::ostream& operator<<(std::ostream& out, const Colour& c)
+{
+    return out << '(' << c.r << ", " << c.g << ", " << c.b << ')';
+}
 
 const Point P1{-0.8, -0.5}, P2{0.0, 0.9}, P3{0.8, -0.5};
 
@@ -118,7 +121,8 @@ public:
     void ExpectColour(Colour seen, Colour expected, const char* what)
     {
         auto same = [](double s, double e) {
-            const double f = static_cast<float>(e);
+            const auto asFloat = static_cast<float>(e);
+            const double f = asFloat;
             return std::isinf(f) ? s == f : std::abs(s - f) <= 1e-6 * std::max(1.0, std::abs(f));
         };
         if (!same(seen.r, expected.r) || !same(seen.g, expected.g) || !same(seen.b, expected.b))
@@ -276,7 +280,7 @@ TEST_P(FracWorkedValues, OneLevel)
         EXPECT_NEAR(seen.x, expected.x, tolerance) << what;
         EXPECT_NEAR(seen.y, expected.y, tolerance) << what;
     };
-    auto expectColour = [&](Colour seen, Colour expected, const char* what) {
+    auto expectColour = [&](const Colour& seen, const Colour& expected, const char* what) {
         const double got[] = {seen.r, seen.g, seen.b};
         const double want[] = {expected.r, expected.g, expected.b};
         for (int i = 0; i < 3; ++i) {
@@ -319,7 +323,7 @@ bool InsideTriangle(Point c)
 TEST_F(Recorded, SidePlusOneTurnsTheBumpsInward)
 {
     const Point edges[][2] = {{P1, P2}, {P2, P3}, {P3, P1}};
-    for (int turn : {-1, 1}) {
+    for (const int turn : {-1, 1}) {
         for (const auto& edge : edges) {
             ClearRecording();
             form.frac(3, static_cast<std::int8_t>(turn), edge[0].x, edge[0].y, edge[1].x, edge[1].y);
@@ -348,7 +352,7 @@ void ExpectFrame(Trace& trace, const UnboundForm1& form)
         trace.Fail("line width is not 1");
 
     trace.TakeStripBegin();
-    for (Point corner : {P1, P2, P3, P1})
+    for (const Point corner : {P1, P2, P3, P1})
         trace.ExpectNear(trace.TakeVertex(), corner, "triangle corner");
     trace.Take(GlCall::End);
 
@@ -460,7 +464,7 @@ std::ostream& operator<<(std::ostream& out, const ControlRegisterCase& c) { retu
 // The SSE control and status register.
 unsigned Mxcsr()
 {
-    unsigned mxcsr = 0;
+    unsigned mxcsr = 0;  // NOLINT(misc-const-correctness): the asm writes it
     __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
     return mxcsr;
 }

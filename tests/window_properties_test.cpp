@@ -78,7 +78,7 @@ TEST_P(InLocale, BothCaptionsAreTheWholeCaption)
 {
     const LocaleCase& locale = GetParam();
     ASSERT_TRUE(locales.Compile(locale.locale, locale.charmap));
-    XServer server;
+    const XServer server;
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}, {"LOCPATH", locales.Folder()}, {"LANG", locale.locale},
         {"LC_ALL", locale.locale}});

@@ -144,7 +144,7 @@ TEST_P(WithoutDisplay, SaysSoInOneLineAndExitsWithStatusOne)
     EXPECT_EQ(LineCount(error), 1) << error;
     EXPECT_NE(error.find("koch-snowflake: "), std::string::npos) << error;
     std::string lower = error;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
     EXPECT_NE(lower.find("display"), std::string::npos) << "the line should name the display: " << error;
 }
 
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, WithoutDisplay,
 // An X server without GLX: no GL context can be had.
 TEST(WithoutGlx, WindowStillOpensAndTheProgramSaysDrawingIsUnavailable)
 {
-    XServer server(XServer::Glx::Off);
+    const XServer server(XServer::Glx::Off);
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}});
     Window window = noWindow;

@@ -45,8 +45,7 @@ void WritePng(const Image& image, const std::string& path)
 bool Settled(XConnection& x, Window window)
 {
     const Image image = x.Capture(window);
-    if (image.pixels.empty() ||
-        std::all_of(image.pixels.begin(), image.pixels.end(), [&](Rgb p) { return p == image.pixels[0]; }))
+    if (image.pixels.empty() || std::ranges::all_of(image.pixels, [&](Rgb p) { return p == image.pixels[0]; }))
         return false;
     std::this_thread::sleep_for(100ms);
     return x.Capture(window) == image;
@@ -54,8 +53,8 @@ bool Settled(XConnection& x, Window window)
 
 void Photograph(const std::string& output, const std::vector<std::string>& argv)
 {
-    XServer server;
-    WindowManager windowManager(server);
+    const XServer server;
+    const WindowManager windowManager(server);
     XConnection x(server.Name());
     const std::string& program = argv.front();
     Process running(argv, {{"DISPLAY", server.Name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});

@@ -77,8 +77,7 @@ fs::path DriveC() { return fs::path(prefix->Path()) / "drive_c"; }
 std::set<std::string> Files()
 {
     std::set<std::string> files;
-    for (auto entry = fs::recursive_directory_iterator(DriveC()); entry != fs::recursive_directory_iterator();
-         ++entry) {
+    for (auto entry = fs::recursive_directory_iterator(DriveC()); entry != fs::end(entry); ++entry) {
         const std::string path = entry->path().lexically_relative(DriveC()).generic_string();
         if (path == "windows" || entry->path().filename() == "Temp") {
             entry.disable_recursion_pending();

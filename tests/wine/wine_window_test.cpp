@@ -508,7 +508,8 @@ protected:
         ASSERT_GT(clientArea.width * clientArea.height, 0) << "no client area: " << Fact(facts, "client");
     }
 
-    Image Capture() { return x->Capture(window, clientArea); }
+    // The client area, within the frame's window Wine draws it in.
+    Image CaptureClientArea() { return x->Capture(window, clientArea); }
 
     // Paints the client area white, over whatever the program drew.
     void Scribble() { x->Scribble(window, clientArea); }
@@ -525,7 +526,7 @@ protected:
         int otherX = -1, otherY = -1;
         const auto uniform = [&] {
             const Rect cover = BoxCover();
-            image = Capture();
+            image = CaptureClientArea();
             for (int row = 0; row < image.height; ++row)
                 for (int column = 0; column < image.width; ++column)
                     if (image.At(column, row) != face && !Inside(box, column, row) && !Inside(cover, column, row)) {
@@ -589,7 +590,7 @@ TEST_P(WineWindowWithoutGl, AnswersItsPaintsWithTheBoxOpenAndAfter)
 {
     ASSERT_TRUE(ShowsTheFormsColour());
     Scribble();
-    ASSERT_NE(Capture().pixels.front(), face) << "the scribble did not reach the client area";
+    ASSERT_NE(CaptureClientArea().pixels.front(), face) << "the scribble did not reach the client area";
     x->RequestRepaint(window);
     EXPECT_TRUE(ShowsTheFormsColour()) << "with the message box open";
     ASSERT_TRUE(Dismiss());

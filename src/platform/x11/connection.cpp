@@ -22,8 +22,7 @@ XErrorCapture* innermost = nullptr;
 // signal handler cannot build it.
 std::string lossLine;
 int connectionFd = -1;
-struct sigaction previousSegv {
-}, previousBus{};
+struct sigaction previousSegv = {}, previousBus = {};
 
 // Every atom the backend names, interned together in one request when the
 // connection opens: Xlib keeps them, and Intern then asks the server
@@ -87,7 +86,7 @@ void FaultAfterLoss(int signal, siginfo_t* info, void* /*context*/)
 // Watches for faults after the server's loss.
 void CatchFaultsAfterLoss()
 {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_sigaction = FaultAfterLoss;
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);

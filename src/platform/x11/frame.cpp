@@ -43,9 +43,8 @@ void RequestFrameExtents(Window window)
 // negative, and room left inside them for the client.
 std::optional<FrameExtents> Plausible(const std::vector<long>& extents, int width, int height)
 {
-    if (extents.size() != 4 || !std::all_of(extents.begin(), extents.end(), [](long e) { return e >= 0; }) ||
-        extents[0] >= width || extents[1] >= width - extents[0] || extents[2] >= height ||
-        extents[3] >= height - extents[2])
+    if (extents.size() != 4 || !std::ranges::all_of(extents, [](long e) { return e >= 0; }) || extents[0] >= width ||
+        extents[1] >= width - extents[0] || extents[2] >= height || extents[3] >= height - extents[2])
         return std::nullopt;
     return FrameExtents{extents[0], extents[1], extents[2], extents[3]};
 }

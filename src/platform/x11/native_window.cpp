@@ -49,7 +49,7 @@ unsigned long InMask(unsigned long mask, unsigned component)
 // visual's pixels are its colours, and are computed: the bits beyond the
 // colour (a 32-bit visual's alpha) are all set, opaque. Other visuals are
 // asked of the server.
-unsigned long Background(TColor color, Visual* visual, int depth, Colormap colormap)
+unsigned long Background(TColor color, const Visual* visual, int depth, Colormap colormap)
 {
     const unsigned grey = GreyOf(color);
     if (visual->c_class == TrueColor) {
@@ -291,7 +291,7 @@ void DestroyNativeWindow(NativeWindow* window)
             glXDestroyWindow(display, window->dc.drawable);
         GuardGlWindowSize(display, None, None);
         if (window->dc.configs)
-            XFree(window->dc.configs);
+            XFree(static_cast<void*>(window->dc.configs));  // the array glXChooseFBConfig gave
         XDestroyWindow(display, window->id);
         XFreeColormap(display, window->colormap);
     }

@@ -81,7 +81,7 @@ void NoteLimits(RenderingContext& rc)
 // and, where the GL can draw, its limits are noted.
 void FirstBinding(RenderingContext& rc)
 {
-    NativeWindow& window = *rc.window;
+    const NativeWindow& window = *rc.window;
     glViewport(0, 0, window.told.width, window.told.height);
     rc.drawableSize = window.told;
     if (Draws(rc))
