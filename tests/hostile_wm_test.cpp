@@ -207,7 +207,7 @@ bool ServesANewClient(const std::string& display, WindowManager& stopped)
 TEST(FrozenWindowManager, ProgramSleepsUntilItWakesThenShowsItsWindow)
 {
     const XServer server;
-    const WindowManager openbox(server);
+    WindowManager openbox(server);
     XConnection x(server.Name());
     const Resumed resumed{openbox};
     ASSERT_TRUE(FreezeOutsideAGrab(openbox, server.Name()));
