@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "--visual") == 0) {
         std::printf("%lu\n", visual->visualid);
         XFree(visual);
-        XFree(configs);
+        XFree(static_cast<void*>(configs));
         XCloseDisplay(display);
         return 0;
     }
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
                 XDestroyWindow(display, window);
                 XFreeColormap(display, attributes.colormap);
                 XFree(visual);
-                XFree(configs);
+                XFree(static_cast<void*>(configs));
                 XCloseDisplay(display);
                 return 0;
             }

@@ -23,7 +23,7 @@ const link_map* Executable()
     static const link_map* const executable = [] {
         link_map* map = nullptr;
         void* self = dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
-        if (!self || dlinfo(self, RTLD_DI_LINKMAP, &map) != 0)
+        if (!self || dlinfo(self, RTLD_DI_LINKMAP, static_cast<void*>(&map)) != 0)
             map = nullptr;
         return map;
     }();

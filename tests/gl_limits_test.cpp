@@ -158,7 +158,7 @@ TEST_F(GlSizeReads, EachFrameReadsTheSizeThroughTheProgramsAnswer)
         before = now;
     }
     const std::vector<std::string> callers = Callers();
-    const auto around = std::find_if(callers.begin(), callers.end(), [](const auto& c) { return c != "program"; });
+    const auto around = std::ranges::find_if(callers, [](const auto& c) { return c != "program"; });
     EXPECT_TRUE(around == callers.end()) << "read around the program's answer, by " << *around;
     EXPECT_EQ(program->Stderr(), "");
 }

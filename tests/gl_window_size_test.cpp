@@ -128,7 +128,7 @@ TEST_F(GlWindowSize, EverythingElseGetsTheServersAnswer)
     const Geometry otherWindow = Ask(display, other);
     EXPECT_EQ(std::pair(otherWindow.width, otherWindow.height), std::pair(32767U, 20000U)) << "another window";
 
-    std::unique_ptr<Display, int (*)(Display*)> second(XOpenDisplay(server.Name().c_str()), XCloseDisplay);
+    const std::unique_ptr<Display, int (*)(Display*)> second(XOpenDisplay(server.Name().c_str()), XCloseDisplay);
     ASSERT_NE(second, nullptr);
     const Geometry elsewhere = Ask(second.get(), guarded);
     EXPECT_EQ(std::pair(elsewhere.width, elsewhere.height), std::pair(32767U, 20000U)) << "another connection";

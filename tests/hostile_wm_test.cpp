@@ -131,7 +131,7 @@ class FrameClaim : public ::testing::TestWithParam<ClaimCase> {};
 
 TEST_P(FrameClaim, IsAskedForTheFrameOnlyWhereItListsBoth)
 {
-    XServer server;
+    const XServer server;
     HostileClient hostile(server.Name());
     const Window check = hostile.CreateWindow();
     hostile.SetSupportingWmCheckOf(check, check);
@@ -301,9 +301,9 @@ TEST(FrameAnswerOnItsWay, IsNeitherWaitedForBeforeTheMapNorMissedAfterIt)
     // context's round trip; the link holds it back 50 ms on its way. The
     // window manager then sees the window mapped at its first size and
     // resized to fit the frame after.
-    XServer server;
+    const XServer server;
     auto wm = StartFakeWindowManager(server, {"silent", "none"});
-    XLink link(server.Name(), 50ms);
+    const XLink link(server.Name(), 50ms);
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", link.Name()}, {"LD_PRELOAD", PreloadWith(FRAME_ANSWER_PATH)},
         {"FRAME_ANSWER_DISPLAY", server.Name()}, {"FRAME_ANSWER", "4 6 20 8"}});

@@ -187,8 +187,8 @@ TEST(EnvironmentsLocale, IsTakenForTheMessagesAlone)
 {
     CompiledLocales locales;
     ASSERT_TRUE(locales.Compile("ru_RU.UTF-8", "UTF-8"));
-    XServer server;
-    XConnection x(server.Name());
+    const XServer server;
+    const XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}, {"LOCPATH", locales.Folder()}, {"LC_ALL", "ru_RU.UTF-8"},
         {"LD_PRELOAD", PreloadWith(LOCALE_AT_SWAP_PATH)}});
     ASSERT_TRUE(Eventually([&] { return LineCount(program->Stdout()) == 12; }, 10s)) << Fate(*program);

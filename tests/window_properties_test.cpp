@@ -38,7 +38,7 @@ class WindowClass : public ::testing::TestWithParam<NameCase> {};
 TEST_P(WindowClass, IsTheDesktopEntrysStartupWmClassWhateverTheProgramIsStartedAs)
 {
     const NameCase& row = GetParam();
-    XServer server;
+    const XServer server;
     XConnection x(server.Name());
     Process::Environment environment{{"DISPLAY", server.Name()}, {"RESOURCE_NAME", std::nullopt}};
     if (row.resourceName)

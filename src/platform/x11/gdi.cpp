@@ -30,7 +30,7 @@ bool SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* /*request*/
     XVisualInfo* visual = glXGetVisualFromFBConfig(Connection(), config);
     if (!visual)
         return false;
-    NativeWindow& window = *dc->window;
+    const NativeWindow& window = *dc->window;
     // A window's visual is fixed when it is made: the window was made with
     // the first configuration's, which ChoosePixelFormat gives.
     const bool otherVisual = visual->visualid != XVisualIDFromVisual(window.visual);
