@@ -50,7 +50,7 @@ std::string DescribedError(const std::string& xlibText)
         {"GLXBadProfileARB", Tr("unsupported OpenGL profile")},
     };
     // Xlib's text starts with the name; what follows it is English.
-    const std::string name = xlibText.substr(0, xlibText.find(' '));
+    std::string name = xlibText.substr(0, xlibText.find(' '));
     for (const KnownError& error : known)
         if (name == error.name)
             return name + " (" + error.description + ")";
