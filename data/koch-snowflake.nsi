@@ -114,7 +114,7 @@ LangString uninstallingSubtitle ${LANG_ENGLISH} "Please wait while Koch snowflak
 LangString uninstallingSubtitle ${LANG_RUSSIAN} "Подождите, идёт удаление файлов программы «Снежинка Коха»…"
 LangString running ${LANG_ENGLISH} "Koch snowflake is running. Close it and choose Retry, or choose Cancel to leave everything as it is."
 LangString running ${LANG_RUSSIAN} "Программа «Снежинка Коха» сейчас запущена. Закройте её и повторите попытку или нажмите «Отмена», чтобы ничего не менять."
-LangString needsAdministrator ${LANG_ENGLISH} "Only an administrator can install or remove Koch snowflake for all users. Run this as an administrator, or without /AllUsers to change it for yourself only."
+LangString needsAdministrator ${LANG_ENGLISH} "Only an administrator can install or remove Koch snowflake for all users. Run it as an administrator, or without /AllUsers to install or remove it for yourself only."
 LangString needsAdministrator ${LANG_RUSSIAN} "Установить или удалить программу «Снежинка Коха» для всех пользователей может только администратор. Запустите программу от имени администратора или без ключа /AllUsers — тогда изменения коснутся только вас."
 LangString notWritten ${LANG_ENGLISH} "Koch snowflake was not installed: $0 cannot be written. Nothing has been changed."
 LangString notWritten ${LANG_RUSSIAN} "Программа «Снежинка Коха» не установлена: не удаётся записать файл $0. Ничего не изменено."
