@@ -66,31 +66,65 @@ SetDateSave off
   !define MUI_UNICON "${ICON}"
 !endif
 !define MUI_ABORTWARNING
+; The pages' texts that name the program are the installer's own (see the
+; language strings below): in Russian the name in quotes follows the word
+; «программа», declined for each sentence.
+!define MUI_ABORTWARNING_TEXT "$(abortWarning)"
 
+!define MUI_LICENSEPAGE_TEXT_TOP "$(licenceTop)"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "$(licenceBottom)"
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$(directoryTop)"
 !insertmacro MUI_PAGE_DIRECTORY
+!define MUI_PAGE_HEADER_SUBTEXT "$(installingSubtitle)"
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_PAGE_HEADER_SUBTEXT "$(confirmSubtitle)"
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "$(confirmTop)"
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_PAGE_HEADER_SUBTEXT "$(uninstallingSubtitle)"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE English
 !insertmacro MUI_LANGUAGE Russian
 
 LangString productName ${LANG_ENGLISH} "Koch snowflake"
 LangString productName ${LANG_RUSSIAN} "Снежинка Коха"
-; The name in the pages' sentences ("Установка ..."), where a Russian name
-; in quotes keeps its own form.
+LangString publisher ${LANG_ENGLISH} "Koch snowflake developers"
+LangString publisher ${LANG_RUSSIAN} "Разработчики «Снежинки Коха»"
+; The name in the installer library's own sentences («Установка ...»,
+; «Перед установкой ... ознакомьтесь...»), all of which take it in the
+; genitive: in Russian, «программы» before the name in quotes.
 LangString installerName ${LANG_ENGLISH} "Koch snowflake"
-LangString installerName ${LANG_RUSSIAN} "«Снежинка Коха»"
+LangString installerName ${LANG_RUSSIAN} "программы «Снежинка Коха»"
+; The page texts whose sentence takes the name in another case.
+LangString licenceTop ${LANG_ENGLISH} "Press Page Down to see the rest of the agreement."
+LangString licenceTop ${LANG_RUSSIAN} "Лицензионное соглашение приводится на английском языке."
+LangString licenceBottom ${LANG_ENGLISH} "If you accept the terms of the agreement, click I Agree to continue. You must accept the agreement to install Koch snowflake."
+LangString licenceBottom ${LANG_RUSSIAN} "Если вы принимаете условия соглашения, нажмите кнопку «Принимаю». Чтобы установить программу, необходимо принять соглашение."
+LangString directoryTop ${LANG_ENGLISH} "Setup will install Koch snowflake in the following folder. To install in a different folder, click Browse and select another folder. Click Install to start the installation."
+LangString directoryTop ${LANG_RUSSIAN} "Программа «Снежинка Коха» будет установлена в указанную папку. Чтобы установить её в другую папку, нажмите кнопку «Обзор» и выберите папку. Чтобы начать установку, нажмите кнопку «Установить»."
+LangString installingSubtitle ${LANG_ENGLISH} "Please wait while Koch snowflake is being installed."
+LangString installingSubtitle ${LANG_RUSSIAN} "Подождите, идёт копирование файлов программы «Снежинка Коха»…"
+LangString abortWarning ${LANG_ENGLISH} "Are you sure you want to quit Koch snowflake Setup?"
+LangString abortWarning ${LANG_RUSSIAN} "Прервать установку программы «Снежинка Коха»?"
+LangString confirmSubtitle ${LANG_ENGLISH} "Remove Koch snowflake from your computer."
+LangString confirmSubtitle ${LANG_RUSSIAN} "Удаление программы «Снежинка Коха» с компьютера."
+LangString confirmTop ${LANG_ENGLISH} "Koch snowflake will be uninstalled from the following folder. Click Uninstall to start the uninstallation."
+LangString confirmTop ${LANG_RUSSIAN} "Программа «Снежинка Коха» будет удалена из указанной папки. Чтобы начать удаление, нажмите кнопку «Удалить»."
+LangString uninstallingSubtitle ${LANG_ENGLISH} "Please wait while Koch snowflake is being uninstalled."
+LangString uninstallingSubtitle ${LANG_RUSSIAN} "Подождите, идёт удаление файлов программы «Снежинка Коха»…"
 LangString running ${LANG_ENGLISH} "Koch snowflake is running. Close it and choose Retry, or choose Cancel to leave everything as it is."
 LangString running ${LANG_RUSSIAN} "Программа «Снежинка Коха» сейчас запущена. Закройте её и повторите попытку или нажмите «Отмена», чтобы ничего не менять."
-LangString needsAdministrator ${LANG_ENGLISH} "Installing or removing Koch snowflake for all users takes an administrator: run this as one, or without /AllUsers for yourself only."
-LangString needsAdministrator ${LANG_RUSSIAN} "Установить или удалить программу «Снежинка Коха» для всех пользователей может только администратор. Запустите установщик от имени администратора или без ключа /AllUsers, чтобы установить программу только для себя."
+LangString needsAdministrator ${LANG_ENGLISH} "Only an administrator can install or remove Koch snowflake for all users. Run it as an administrator, or without /AllUsers to install or remove it for yourself only."
+LangString needsAdministrator ${LANG_RUSSIAN} "Установить или удалить программу «Снежинка Коха» для всех пользователей может только администратор. Запустите программу от имени администратора или без ключа /AllUsers — тогда изменения коснутся только вас."
 LangString notWritten ${LANG_ENGLISH} "Koch snowflake was not installed: $0 cannot be written. Nothing has been changed."
 LangString notWritten ${LANG_RUSSIAN} "Программа «Снежинка Коха» не установлена: не удаётся записать файл $0. Ничего не изменено."
 LangString notRemoved ${LANG_ENGLISH} "Koch snowflake was not removed: $0 cannot be deleted while another program uses it. Close that program and try again."
 LangString notRemoved ${LANG_RUSSIAN} "Программа «Снежинка Коха» не удалена: файл $0 занят другой программой. Закройте её и попробуйте ещё раз."
 
 Name "$(installerName)"
+; The line under every page: the program's name and version, not the
+; installer library's.
+BrandingText "$(productName) ${VERSION}"
 OutFile "${OUTFILE}"
 ShowInstDetails show
 
@@ -103,7 +137,7 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} FileVersion "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} ProductVersion "${VERSION}"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} ProductName "Снежинка Коха"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} FileDescription "Установщик программы «Снежинка Коха»"
-VIAddVersionKey /LANG=${LANG_RUSSIAN} CompanyName "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_RUSSIAN} CompanyName "Разработчики «Снежинки Коха»"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} LegalCopyright "${COPYRIGHT}"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} FileVersion "${VERSION}"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} ProductVersion "${VERSION}"
@@ -457,7 +491,7 @@ Section
   ${EndIf}
   WriteRegStr SHCTX "${UNINSTALL_KEY}" DisplayName "$(productName)"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" DisplayVersion "${VERSION}"
-  WriteRegStr SHCTX "${UNINSTALL_KEY}" Publisher "${PUBLISHER}"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" Publisher "$(publisher)"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" DisplayIcon "$INSTDIR\${PROGRAM}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" InstallLocation "$INSTDIR"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" UninstallString "$0"

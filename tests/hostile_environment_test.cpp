@@ -165,17 +165,17 @@ INSTANTIATE_TEST_SUITE_P(Gls, GlThatCannotDraw,
         // Mesa then hands out only forward-compatible 3.2 contexts, without
         // the immediate mode the drawing uses.
         UndrawableCase{"CoreProfileOnly", XServer::Glx::On, "MESA_GL_VERSION_OVERRIDE", "3.2FC",
-            "drawing is unavailable: the GL failed the frame with GL_INVALID_OPERATION (OpenGL 3.2 *)"},
+            "drawing is unavailable: the GL could not draw the frame (GL_INVALID_OPERATION, OpenGL 3.2 *)"},
         // The GL sent over the X connection for the server to render, as
         // over ssh -X: Xvfb allows it but renders nothing, and the GL names
         // no version.
         UndrawableCase{"IndirectContext", XServer::Glx::Indirect, "LIBGL_ALWAYS_INDIRECT", "1",
-            "drawing is unavailable: the GL names no version and draws nothing (an indirect context, rendered by the X "
-            "server)",
+            "drawing is unavailable: the GL reports no version and draws nothing (an indirect context, rendered by the "
+            "X server)",
             INDIRECT_GLX_SUPPRESSIONS},
         // One that fails twice over: what it says first is all it says.
         UndrawableCase{"NamesNoVersionAndFailsTheFrame", XServer::Glx::On, "LD_PRELOAD", SPEECHLESS_GL_PATH,
-            "drawing is unavailable: the GL names no version and draws nothing (a direct context)"}),
+            "drawing is unavailable: the GL reports no version and draws nothing (a direct context)"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- The X server dying as the program starts ------------------------------

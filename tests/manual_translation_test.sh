@@ -62,4 +62,15 @@ listed="$(awk '/^\.SH / { diagnostics = ($2 == "DIAGNOSTICS") } diagnostics && /
     "$english")"
 [ "$quoted" -eq "$listed" ] ||
     fail "the English page lists $listed messages, of which $quoted are the catalogue's"
+
+# groff hyphenates no Russian, so justified lines of the Russian page would
+# gape: the page is set flush left, a space between words (two after a
+# sentence), whatever the width. The header and footer lines and an item's
+# tag are spaced out by design.
+for width in 60 80 100; do
+    gaps="$(LC_ALL=C.UTF-8 MANWIDTH="$width" MANPAGER=cat man -l "$russian" 2>/dev/null | col -bx |
+        sed -e '1d' -e '$d' -e 's/^ *//' -e 's/^[^ ]*   *//' | grep -E '[^.!?:)]  +[^ ]' || true)"
+    [ -z "$gaps" ] || fail "the Russian page's lines gape at $width columns (justified?):
+$gaps"
+done
 echo "the Russian page follows the English one, $quoted messages quoted in both"

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <iconv.h>
 
 #include <cstdint>
@@ -24,13 +25,15 @@ namespace {
 using ::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest's printer finds it
 
 // What brings the message about.
-enum class Cause { NoDisplay, UnopenableDisplay, NoGlx, WindowDestroyed, ServerLost };
+// IndirectRefused: an indirect context asked of a server that allows none,
+// which fails with an X error the line describes.
+enum class Cause { NoDisplay, UnopenableDisplay, NoGlx, IndirectRefused, WindowDestroyed, ServerLost };
 
 struct MessageCase {
     const char* name;
     Cause cause;
     // The line after "koch-snowflake: ", in UTF-8; "@" stands for the
-    // server's display name.
+    // server's display name, "#" for its GLX extension's major opcode.
     const char* english;
     const char* russian;
 };
@@ -61,23 +64,38 @@ std::string InCharset(const std::string& text, const std::string& charset)
     return output;
 }
 
-std::string WithDisplay(std::string text, const std::string& display)
+// The GLX extension's major opcode on that server; 0 without one.
+int GlxOpcode(const std::string& display)
+{
+    int opcode = 0, event = 0, error = 0;
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection && !XQueryExtension(connection, "GLX", &opcode, &event, &error))
+        opcode = 0;
+    if (connection)
+        XCloseDisplay(connection);
+    return opcode;
+}
+
+std::string WithServer(std::string text, const std::string& display, int glxOpcode)
 {
     if (const auto at = text.find('@'); at != std::string::npos)
         text.replace(at, 1, display);
+    if (const auto hash = text.find('#'); hash != std::string::npos)
+        text.replace(hash, 1, std::to_string(glxOpcode));
     return text;
 }
 
 class Message : public ::testing::TestWithParam<std::tuple<MessageCase, LocaleCase>> {
 protected:
     // Runs the program in the row's locale until the message is said;
-    // returns stderr, and sets `display` to the server's name if any.
-    std::string Said(const Process::Environment& environment, std::string& display);
+    // returns stderr, and sets `display` to the server's name if any and
+    // `glxOpcode` to its GLX extension's opcode.
+    std::string Said(const Process::Environment& environment, std::string& display, int& glxOpcode);
 
     CompiledLocales locales;
 };
 
-std::string Message::Said(const Process::Environment& environment, std::string& display)
+std::string Message::Said(const Process::Environment& environment, std::string& display, int& glxOpcode)
 {
     const Cause cause = std::get<0>(GetParam()).cause;
     if (cause == Cause::NoDisplay || cause == Cause::UnopenableDisplay) {
@@ -90,9 +108,12 @@ std::string Message::Said(const Process::Environment& environment, std::string& 
     }
     XServer server(cause == Cause::NoGlx ? XServer::Glx::Off : XServer::Glx::On);
     display = server.Name();
+    glxOpcode = GlxOpcode(display);
     auto x = std::make_unique<XConnection>(server.Name());
     Process::Environment changes = environment;
     changes.emplace("DISPLAY", server.Name());
+    if (cause == Cause::IndirectRefused)
+        changes.emplace("LIBGL_ALWAYS_INDIRECT", "1");
     auto program = StartProgram(changes);
     const Window window = WaitForWindow(*x, *program);
     if (window == noWindow) {
@@ -100,7 +121,7 @@ std::string Message::Said(const Process::Environment& environment, std::string& 
         return program->Stderr();
     }
     int expected = 1;
-    if (cause == Cause::NoGlx) {
+    if (cause == Cause::NoGlx || cause == Cause::IndirectRefused) {
         EXPECT_TRUE(Eventually([&] { return LineCount(program->Stderr()) > 0; }, 10s)) << Fate(*program);
         x->SendDeleteWindow(window);
         expected = 0;
@@ -120,10 +141,11 @@ TEST_P(Message, IsSaidInTheLocalesLanguageAndCharset)
     const auto& [message, locale] = GetParam();
     ASSERT_TRUE(locales.Compile(locale.locale, locale.charmap));
     std::string display;
+    int glxOpcode = 0;
     const std::string error =
-        Said({{"LOCPATH", locales.Folder()}, {"LANG", locale.locale}, {"LC_ALL", locale.locale}}, display);
+        Said({{"LOCPATH", locales.Folder()}, {"LANG", locale.locale}, {"LC_ALL", locale.locale}}, display, glxOpcode);
     const std::string charset = locale.charmap ? locale.charmap : "UTF-8";
-    const std::string text = WithDisplay(locale.russian ? message.russian : message.english, display);
+    const std::string text = WithServer(locale.russian ? message.russian : message.english, display, glxOpcode);
     EXPECT_EQ(error, "koch-snowflake: " + InCharset(text, charset) + "\n");
 }
 
@@ -137,6 +159,11 @@ INSTANTIATE_TEST_SUITE_P(Locales, Message,
             MessageCase{"NoGlx", Cause::NoGlx,
                 "drawing is unavailable: no OpenGL context for the window: the X server has no GLX extension",
                 "рисование недоступно: для окна нет контекста OpenGL: у X-сервера нет расширения GLX"},
+            MessageCase{"IndirectRefused", Cause::IndirectRefused,
+                "drawing is unavailable: no OpenGL context for the window: GLX could not create one: BadValue (integer "
+                "parameter out of range for operation) (request #.24)",
+                "рисование недоступно: для окна нет контекста OpenGL: GLX не смог создать контекст: BadValue "
+                "(целочисленный параметр вне допустимого для операции диапазона) (запрос #.24)"},
             MessageCase{"WindowDestroyed", Cause::WindowDestroyed, "the window was destroyed by another X client",
                 "окно уничтожено другим X-клиентом"},
             MessageCase{"ServerLost", Cause::ServerLost, "lost the connection to the X server @",

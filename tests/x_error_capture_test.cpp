@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "connection.h"
+#include "error_names.h"
 #include "harness/xserver.h"
 
 #include <X11/Xlib.h>
@@ -82,5 +83,43 @@ TEST(XErrorCapture, LeavesTheErrorTheInnermostTookToItAlone)
     }
     EXPECT_EQ(outer.FirstError(), "") << "the inner's error was given to the outer too";
 }
+
+// In English, a core protocol error reads as Xlib itself describes it.
+class CoreError : public ::testing::TestWithParam<int> {};
+
+TEST_P(CoreError, IsDescribedAsXlibDescribesIt)
+{
+    Display* display = Open();
+    char text[256] = "";
+    XGetErrorText(display, GetParam(), text, sizeof text);
+    EXPECT_EQ(DescribedError(text), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, CoreError, ::testing::Range(int{BadRequest}, int{BadImplementation} + 1),
+    [](const auto& test) { return "Code" + std::to_string(test.param); });
+
+struct NamedErrorCase {
+    const char* name;
+    const char* xlibText;
+    const char* described;
+};
+
+// GLX's errors, which Xlib only names, get a description; an error the
+// program does not know keeps its name and nothing of Xlib's English.
+class NamedError : public ::testing::TestWithParam<NamedErrorCase> {};
+
+TEST_P(NamedError, IsDescribedByNameAndKnownDescription)
+{
+    EXPECT_EQ(DescribedError(GetParam().xlibText), GetParam().described);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, NamedError,
+    ::testing::Values(NamedErrorCase{"GlxContext", "GLXBadContext", "GLXBadContext (invalid GLX context)"},
+        NamedErrorCase{"GlxConfiguration", "GLXBadFBConfig", "GLXBadFBConfig (invalid GLX framebuffer configuration)"},
+        NamedErrorCase{"GlxProfile", "GLXBadProfileARB", "GLXBadProfileARB (unsupported OpenGL profile)"},
+        NamedErrorCase{"OtherExtension", "RenderBadPicture", "RenderBadPicture"},
+        NamedErrorCase{"UnknownWithProse", "BadThing (some English prose)", "BadThing"},
+        NamedErrorCase{"UnknownNumber", "200", "200"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -745,11 +745,13 @@ INSTANTIATE_TEST_SUITE_P(Wine, WhileRunning,
         RunningCase{"UninstallWhileAFileIsHeld", Operation::Uninstall, false, true, true}),
     [](const ::testing::TestParamInfo<RunningCase>& param) { return param.param.name; });
 
-// A language of the user's, as a locale, and the program's name in it.
+// A language of the user's, as a locale, and the program's name and its
+// publisher in it.
 struct Language {
     const char* name;
     const char* locale;
     const char* programName;
+    const char* publisher;
 };
 
 void PrintTo(const Language& language, std::ostream* out) { *out << language.name << " (" << language.locale << ")"; }
@@ -802,7 +804,7 @@ protected:
 };
 
 // Installed in the user's language, the shortcut and the entry are named in
-// it; the uninstaller, run in the other language, removes them all the same.
+// it, the entry's publisher too; the uninstaller, run in the other language, removes them all the same.
 TEST_P(InstallerLanguage, NamesTheShortcutAndTheEntryInTheUsersLanguage)
 {
     ASSERT_NE(prefix, nullptr);
@@ -825,6 +827,8 @@ TEST_P(InstallerLanguage, NamesTheShortcutAndTheEntryInTheUsersLanguage)
     const auto values = RegistryKey("user.reg", programEntry);
     ASSERT_TRUE(values.contains("DisplayName"));
     EXPECT_EQ(values.at("DisplayName"), language.programName);
+    ASSERT_TRUE(values.contains("Publisher"));
+    EXPECT_EQ(values.at("Publisher"), language.publisher);
     // The folder is named the same in every language.
     EXPECT_TRUE(added.contains(UserFolder() + "/AppData/Local/Programs/Koch snowflake/koch-snowflake.exe"));
 
@@ -836,8 +840,8 @@ TEST_P(InstallerLanguage, NamesTheShortcutAndTheEntryInTheUsersLanguage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Wine, InstallerLanguage,
-    ::testing::Values(
-        Language{"English", "en_US.UTF-8", "Koch snowflake"}, Language{"Russian", "ru_RU.UTF-8", "Снежинка Коха"}),
+    ::testing::Values(Language{"English", "en_US.UTF-8", "Koch snowflake", "Koch snowflake developers"},
+        Language{"Russian", "ru_RU.UTF-8", "Снежинка Коха", "Разработчики «Снежинки Коха»"}),
     [](const ::testing::TestParamInfo<Language>& param) { return param.param.name; });
 
 }  // namespace

@@ -153,6 +153,9 @@ protected:
         bool clientWindow = true;
         // The prefix's language: "" for English, or a UTF-8 locale.
         std::string locale;
+        // How many times the program runs on the display before, each run
+        // until its window is closed, its message box (if any) dismissed.
+        int runsBefore = 0;
     };
 
     // Starts the server, openbox and the program, and waits for the
@@ -170,6 +173,8 @@ protected:
         // Added to the tests' own overrides (harness/wine_tool.sh).
         if (!launch.dllOverrides.empty())
             environment["WINEDLLOVERRIDES"] = launch.dllOverrides;
+        for (int run = 0; run < launch.runsBefore; ++run)
+            ASSERT_NO_FATAL_FAILURE(RunToTheEnd(launch.executable, environment, launch.glx == XServer::Glx::Off));
         program = std::make_unique<Process>(WinePrefix::Command({"wine", launch.executable}), environment);
         // Wine can take long to start a program on a loaded machine; by the
         // time its window is found, the message box of a program without GL
@@ -181,6 +186,24 @@ protected:
         ASSERT_TRUE(
             Eventually([&] { return (client = FindClientWindow(server->Name(), window)).window != noWindow; }, 10s))
             << "Wine made no client window";
+    }
+
+    // Runs the program on the display until its window is shown, dismisses
+    // its message box where it shows one (without GL), closes the window and
+    // waits for the end.
+    void RunToTheEnd(const std::string& executable, const Process::Environment& environment, bool withBox)
+    {
+        Process run(WinePrefix::Command({"wine", executable}), environment);
+        const Window shown = x->WaitForWindowOf(run.Pid(), 60s, caption);
+        ASSERT_NE(shown, noWindow) << "an earlier run showed no window; stderr: " << run.Stderr();
+        if (withBox) {
+            ASSERT_TRUE(Eventually([&] { return Fact(ProbeWindow(), "box.visible") == "1"; }, 30s))
+                << "an earlier run showed no message box";
+            Probe({"dismiss", "TForm"});
+        }
+        x->CloseThroughWindowManager(shown);
+        const auto status = run.Wait(20s);
+        ASSERT_TRUE(status) << "an earlier run still runs 20 s after its close";
     }
 
     // Starts as Start does, then waits for the program's first frame.
@@ -475,6 +498,8 @@ struct LanguageCase {
     const char* locale;  // "" for English
     const char* caption;
     const char* text;  // the box's text
+    // How many times the program ran on the display before.
+    int runsBefore = 0;
 };
 
 // A row prints as its name in GoogleTest's messages.
@@ -491,6 +516,7 @@ protected:
         launch.glx = XServer::Glx::Off;
         launch.clientWindow = false;
         launch.locale = GetParam().locale;
+        launch.runsBefore = GetParam().runsBefore;
         ASSERT_NO_FATAL_FAILURE(Start(launch));
         // A box being made is seen before it is shown, with its text.
         ASSERT_TRUE(Eventually(
@@ -586,6 +612,32 @@ TEST_P(WineWindowWithoutGl, OpensInTheFormsColourAndSaysWhyOnce)
     EXPECT_TRUE(Eventually([&] { return program->Stderr() == line; }, 10s)) << program->Stderr();
 }
 
+// What X shows: the box's own X window mapped and viewable, and above the
+// program's window, so that the part of it over the client area shows the
+// box's caption, icon and text, not the form's colour.
+TEST_P(WineWindowWithoutGl, ShowsTheBoxOnTheScreenAboveTheWindow)
+{
+    const Window boxWindow = x->WaitForWindowOf(program->Pid(), 10s, Fact(facts, "box.title"));
+    ASSERT_NE(boxWindow, noWindow) << "X shows no viewable window for the box";
+    EXPECT_TRUE(x->Viewable(boxWindow));
+    const Rect at = x->ClientArea(window);
+    const Rect inside{at.x + clientArea.x, at.y + clientArea.y, clientArea.width, clientArea.height};
+    Rect over{};
+    const auto showsTheBox = [&] {
+        const Rect outer = x->OuterArea(x->TopLevelOf(boxWindow));
+        const int left = std::max(outer.x, inside.x), top = std::max(outer.y, inside.y);
+        const int right = std::min(outer.x + outer.width, inside.x + inside.width);
+        const int bottom = std::min(outer.y + outer.height, inside.y + inside.height);
+        over = {left, top, right - left, bottom - top};
+        if (over.width <= 0 || over.height <= 0)
+            return false;
+        const Image image = x->CaptureScreen(over);
+        return std::any_of(image.pixels.begin(), image.pixels.end(), [&](Rgb pixel) { return pixel != face; });
+    };
+    EXPECT_TRUE(Eventually(showsTheBox, 10s))
+        << "the screen shows only the form's colour where the box stands over the client area, " << over;
+}
+
 TEST_P(WineWindowWithoutGl, AnswersItsPaintsWithTheBoxOpenAndAfter)
 {
     ASSERT_TRUE(ShowsTheFormsColour());
@@ -612,11 +664,16 @@ TEST_P(WineWindowWithoutGl, ClosingTheWindowEndsTheProgramWithStatusZero)
 
 INSTANTIATE_TEST_SUITE_P(Languages, WineWindowWithoutGl,
     ::testing::Values(LanguageCase{"English", "", "Koch snowflake",
-                          "drawing is unavailable: no OpenGL context for the window: the system offers no pixel "
-                          "format for windows"},
+                          "Drawing is unavailable: there is no OpenGL context for the window (the system offers no "
+                          "pixel format for windows)."},
         LanguageCase{"Russian", "ru_RU.UTF-8", "Снежинка Коха",
-            "рисование недоступно: для окна нет контекста OpenGL: система не предлагает для окон ни одного формата "
-            "пикселей"}),
+            "Рисование недоступно: для окна нет контекста OpenGL (система не предлагает ни одного формата пикселей "
+            "для окон)."},
+        // On a display where Wine has shown the program's window before.
+        LanguageCase{"EnglishAfterEarlierRuns", "", "Koch snowflake",
+            "Drawing is unavailable: there is no OpenGL context for the window (the system offers no pixel format "
+            "for windows).",
+            2}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The executable's resources, as Windows reads them from the file.

@@ -55,12 +55,15 @@ void Report(const std::string& message)
 void Warn(HWND owner, const std::string& message)
 {
     Report(message);
-    MessageBoxW(owner, Utf16(message).c_str(), BoxCaption().c_str(), MB_OK | MB_ICONWARNING);
+    // The owner and then the box are brought to the front, so that the box
+    // stands above every other window, not only above its owner.
+    SetForegroundWindow(owner);
+    MessageBoxW(owner, Utf16(message).c_str(), BoxCaption().c_str(), MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
 void Fatal(const std::string& message)
 {
     Report(message);
-    MessageBoxW(nullptr, Utf16(message).c_str(), BoxCaption().c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(nullptr, Utf16(message).c_str(), BoxCaption().c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     std::exit(EXIT_FAILURE);
 }

@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "error_names.h"
 #include "messages.h"
 #include "report.h"
 
@@ -151,7 +152,8 @@ void XErrorCapture::Remember(Display* connection, const XErrorEvent& error)
             if (capture->first_.empty()) {
                 char text[256] = "";
                 XGetErrorText(connection, error.error_code, text, sizeof text);
-                capture->first_ = Formatted(Tr("%s (request %d.%d)"), text, error.request_code, error.minor_code);
+                capture->first_ = Formatted(
+                    Tr("%s (request %d.%d)"), DescribedError(text).c_str(), error.request_code, error.minor_code);
             }
             return;
         }

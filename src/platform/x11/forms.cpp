@@ -86,10 +86,10 @@ bool Paintable(NativeWindow& window)
     RenderingContext& rc = window.rc;
     const bool fits = rc.maxWidth <= 0 || (window.told.width <= rc.maxWidth && window.told.height <= rc.maxHeight);
     if (!fits && !rc.sizeReported) {
-        Report(
-            Formatted(Tr("the window is %dx%d, larger than the GL can draw into (%dx%d): it is not painted until it is "
-                         "smaller"),
-                window.told.width, window.told.height, rc.maxWidth, rc.maxHeight));
+        Report(Formatted(
+            Tr("the window is %dx%d, larger than the GL can draw into (%dx%d): it will not be painted until it "
+               "is made smaller"),
+            window.told.width, window.told.height, rc.maxWidth, rc.maxHeight));
         rc.sizeReported = true;
     }
     return fits;

@@ -54,7 +54,7 @@ bool Draws(RenderingContext& rc)
     if (!GlVersion().empty())
         return true;
     const bool direct = glXIsDirect(Connection(), rc.glx);
-    Report(Formatted(Tr("drawing is unavailable: the GL names no version and draws nothing (%s)"),
+    Report(Formatted(Tr("drawing is unavailable: the GL reports no version and draws nothing (%s)"),
         direct ? Tr("a direct context") : Tr("an indirect context, rendered by the X server")));
     rc.errorReported = true;
     return false;
@@ -136,7 +136,7 @@ HGLRC wglCreateContext(HDC dc)
     XErrorCapture creating;
     rc.glx = glXCreateNewContext(Connection(), dc->config, GLX_RGBA_TYPE, nullptr, True);
     if (!rc.glx)
-        return unavailable(Formatted(Tr("GLX gave none: %s"), creating.FirstError().c_str()));
+        return unavailable(Formatted(Tr("GLX could not create one: %s"), creating.FirstError().c_str()));
     return &rc;
 }
 
@@ -170,7 +170,7 @@ bool SwapBuffers(HDC dc)
     if (glXGetCurrentContext() == rc.glx) {
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR && !rc.errorReported) {
-            Report(Formatted(Tr("drawing is unavailable: the GL failed the frame with %s (OpenGL %s)"),
+            Report(Formatted(Tr("drawing is unavailable: the GL could not draw the frame (%s, OpenGL %s)"),
                 ErrorName(error).c_str(), GlVersion().c_str()));
             rc.errorReported = true;
         }
