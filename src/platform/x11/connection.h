@@ -40,8 +40,8 @@ public:
     std::string FirstError();
 
     // Gives the error to the capture it belongs to, described, if there is
-    // one and it has none yet: the connection's error handler. An error no
-    // capture takes is not even described.
+    // one and it has none yet; called by the connection's error handler,
+    // RememberError. An error no capture takes is not even described.
     static void Remember(Display* connection, const XErrorEvent& error);
 
 private:
