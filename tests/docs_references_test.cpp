@@ -36,7 +36,8 @@ struct Tree {
 Tree ReadTree(const fs::path& top)
 {
     Tree tree{top, {}, {}};
-    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(top, fs::directory_options::skip_permission_denied);
+         it != fs::recursive_directory_iterator(); ++it) {
         const std::string name = it->path().filename().string();
         const bool isFolder = it->is_directory();
         if (isFolder &&
