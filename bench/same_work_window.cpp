@@ -16,6 +16,7 @@
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cmath>
 #include <cstdint>
@@ -120,9 +121,24 @@ int main(int argc, char** argv)
     const Window window =
         XCreateWindow(display, root, 425, 140, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
             visual->depth, InputOutput, visual->visual, CWColormap | CWEventMask, &attributes);
-    // Named by its process, in WM_NAME, whose atom is the server's own.
+    // Named by its process, in WM_NAME, and placed and shown as the
+    // program's window asks: properties whose atoms are the server's own,
+    // so none costs a round trip.
     const std::string name = "same-work-window " + std::to_string(getpid());
     XStoreName(display, window, name.c_str());
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(display, window, &hints);
+    XSizeHints size{};
+    size.flags = USPosition | PPosition | PSize | PWinGravity;
+    size.x = 425;
+    size.y = 140;
+    size.width = width;
+    size.height = height;
+    size.win_gravity = NorthWestGravity;
+    XSetWMNormalHints(display, window, &size);
     const GLXWindow drawable = glXCreateWindow(display, configs[0], window, nullptr);
     GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
     glXMakeContextCurrent(display, drawable, drawable, context);
