@@ -1,16 +1,23 @@
-// Measures the snowflake program beside a floor program (a bare window that
-// only clears and swaps), in one run on one X server: Xvfb under openbox,
-// drawn by Mesa's software rasteriser. Runs alternate between them, and
-// each figure is the median of the runs. Then both start over a link with
-// a 20 ms round trip: a second Xvfb under openbox, listening on TCP on the
-// loopback, behind a link of the harness's own that holds every byte back
-// 10 ms each way, as a remote display over ssh -X would; the time to the
-// first frame, and the round trips made before it, are counted. Prints the
-// table with its targets.
-// Given another build of the program, measures it in the same run too,
-// alternating with the other two, and sets its figures beside this build's.
+// Measures the snowflake program beside two floor programs, in one run on
+// one X server: Xvfb under openbox, drawn by Mesa's software rasteriser.
+// The floor is a bare Xlib and GLX window that draws the program's frame in
+// the same GL calls (same-work-window; its first frame is checked to be the
+// program's, pixel for pixel); the second, a window on the program's own
+// layer whose paint only clears and swaps (floor-window), shows what the
+// drawing costs. The programs take turns within each round, each round
+// starting with the next of them, and each ratio is taken round by round,
+// between runs made side by side: its median over the rounds, and its
+// lowest and highest. Then each starts over a link with a 20 ms round trip:
+// a second Xvfb under openbox, listening on TCP on the loopback, behind a
+// link of the harness's own that holds every byte back 10 ms each way, as a
+// remote display over ssh -X would; the time to the first frame, and the
+// round trips made before it, are counted. Then the program's first frame
+// under each window manager it is tested under, set beside openbox's round
+// by round. Prints the tables with their targets.
+// Given another build of the program, measures it in the same rounds too,
+// and sets its figures beside this build's.
 //
-//     bench [RUNS] [--against OTHER-KOCH-SNOWFLAKE]
+//     bench [ROUNDS] [--against OTHER-KOCH-SNOWFLAKE]
 
 #include "harness/eventually.h"
 #include "harness/process.h"
@@ -44,6 +51,8 @@ namespace {
 
 constexpr int paintsPerFlood = 300;
 constexpr auto idling = 5s;
+// Idling is measured in the first rounds only: it is 0 or it is not.
+constexpr int idleRounds = 5;
 constexpr Rgb yellow{255, 255, 0};
 
 // What one run of a program gives.
@@ -56,6 +65,8 @@ struct Figures {
     double peakMiB = 0;
     double remoteFirstFrameMs = 0;
     double remoteRoundTrips = 0;
+    // The client area as the first frame left it, where it was asked for.
+    Image frame;
 };
 
 // One of the figures, picked out of each run's.
@@ -109,31 +120,50 @@ bool ShowsItsFirstFrame(XConnection& x, Window window)
     return ShowsYellowAt(x, window, Marker(x.ClientArea(window)));
 }
 
+// The process's window: by its _NET_WM_PID, or for the same-work floor,
+// which sets none, by its WM_NAME; one look through the windows either way.
+Window WindowOf(XConnection& x, const Process& process, const std::vector<std::string>& argv)
+{
+    if (argv.front() == SAME_WORK_PATH)
+        return x.FindWindowNamed("same-work-window " + std::to_string(process.Pid()));
+    return x.FindWindowOf(process.Pid());
+}
+
 // Waits for the process's window and its first frame; the window.
-Window AwaitFirstFrame(XConnection& x, const Process& process)
+Window AwaitFirstFrame(XConnection& x, const Process& process, const std::vector<std::string>& argv)
 {
     Window window = noWindow;
-    Await("the window", [&] { return (window = x.FindWindowOf(process.Pid())) != noWindow; });
+    Await("the window", [&] { return (window = WindowOf(x, process, argv)) != noWindow; });
     const auto firstFrame = [&] { return ShowsItsFirstFrame(x, window); };
     Await("the first frame", firstFrame, 200us);
     return window;
 }
 
-// Starts the program, times its first frame, lets it idle, floods it with
-// paint requests one after another, then closes it.
-Figures Measure(XConnection& x, const std::string& display, const std::vector<std::string>& argv)
+// What a run is to measure beside the first frame.
+struct Asked {
+    bool idle = false;     // the CPU over 5 s of idling
+    bool capture = false;  // the first frame's pixels
+};
+
+// Starts the program, times its first frame, lets it idle where asked,
+// floods it with paint requests one after another, then closes it.
+Figures Measure(XConnection& x, const std::string& display, const std::vector<std::string>& argv, Asked asked)
 {
     Figures figures;
     const auto start = Clock::now();
     Process process(argv, {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
-    const Window window = AwaitFirstFrame(x, process);
+    const Window window = AwaitFirstFrame(x, process, argv);
     figures.firstFrameMs = Milliseconds(Clock::now() - start);
     figures.client = x.ClientArea(window);
     const Rect marker = Marker(figures.client);
+    if (asked.capture)
+        figures.frame = x.Capture(window);
 
-    const long idleFrom = CpuTicks(process.Pid());
-    std::this_thread::sleep_for(idling);
-    figures.idleTicks = static_cast<double>(CpuTicks(process.Pid()) - idleFrom);
+    if (asked.idle) {
+        const long idleFrom = CpuTicks(process.Pid());
+        std::this_thread::sleep_for(idling);
+        figures.idleTicks = static_cast<double>(CpuTicks(process.Pid()) - idleFrom);
+    }
 
     // Each request is sent once the last one's frame is on screen, so that
     // every one of them is answered by a paint of its own.
@@ -162,7 +192,7 @@ double MeasureFirstFrame(XConnection& x, const std::string& display, const std::
 {
     const auto start = Clock::now();
     Process process(argv, {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
-    const Window window = AwaitFirstFrame(x, process);
+    const Window window = AwaitFirstFrame(x, process, argv);
     const double ms = Milliseconds(Clock::now() - start);
     // Not every window manager takes _NET_CLOSE_WINDOW: what its close
     // button sends.
@@ -208,7 +238,7 @@ std::vector<Desktop> MeasureUnderWindowManagers(
     for (Desktop& d : desktops)
         firstFrame(d, argv);  // warms up
     for (int run = 1; run <= runs; ++run) {
-        std::fprintf(stderr, "under each window manager: run %d of %d\n", run, runs);
+        std::fprintf(stderr, "under each window manager: round %d of %d\n", run, runs);
         for (Desktop& d : desktops) {
             const bool otherFirst = otherArgv && run % 2 == 0;
             if (otherFirst)
@@ -229,7 +259,7 @@ void MeasureRemote(XConnection& x, const XServer& server, const std::vector<std:
     const auto start = Clock::now();
     Process process(argv, {{"DISPLAY", link.Name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
     Window window = noWindow;
-    Await("the window over the link", [&] { return (window = x.FindWindowOf(process.Pid())) != noWindow; });
+    Await("the window over the link", [&] { return (window = WindowOf(x, process, argv)) != noWindow; });
     const auto firstFrame = [&] { return ShowsItsFirstFrame(x, window); };
     Await("the first frame over the link", firstFrame, 200us);
     figures.remoteFirstFrameMs = Milliseconds(Clock::now() - start);
@@ -247,15 +277,33 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The median of one figure over the runs.
+// A ratio taken round by round: its median, lowest and highest.
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+
+// The ratios of a's values to b's, each of a's taken with b's of the same
+// round; rounds where b has none (0) are left out.
+Spread RatioSpread(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (b[i] > 0)
+            ratios.push_back(a[i] / b[i]);
+    if (ratios.empty())
+        return {};
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    return {Median(ratios), *low, *high};
+}
+
+// One figure of each run.
 template <class Field>
-double MedianOf(const std::vector<Figures>& runs, Field field)
+std::vector<double> Values(const std::vector<Figures>& runs, Field field, std::size_t count)
 {
     std::vector<double> values;
-    values.reserve(runs.size());
-    for (const Figures& f : runs)
-        values.push_back(f.*field);
-    return Median(values);
+    for (std::size_t i = 0; i < runs.size() && i < count; ++i)
+        values.push_back(runs[i].*field);
+    return values;
 }
 
 // One frame's drawing on the do-nothing GL: Google Benchmark's median over
@@ -289,13 +337,14 @@ std::string CpuModel()
     return "unknown CPU";
 }
 
-// What the bench is asked to do.
+// What the bench is asked to do: about 30 rounds resolve 5 % on a busy
+// machine, where medians of a few runs drift by more between batches.
 struct Options {
-    int runs = 5;
+    int runs = 31;
     std::optional<std::string> against;
 };
 
-// Reads [RUNS] [--against PATH]; at least five runs of each, more if asked.
+// Reads [ROUNDS] [--against PATH]; at least five rounds, 31 unless asked.
 Options ParseOptions(int argc, char** argv)
 {
     Options options;
@@ -308,7 +357,7 @@ Options ParseOptions(int argc, char** argv)
             char* end = nullptr;
             const long runs = std::strtol(argv[i], &end, 10);
             if (*end != '\0' || runs <= 0 || runs > 1000)
-                throw std::runtime_error("usage: bench [RUNS] [--against OTHER-KOCH-SNOWFLAKE]");
+                throw std::runtime_error("usage: bench [ROUNDS] [--against OTHER-KOCH-SNOWFLAKE]");
             options.runs = std::max(5, static_cast<int>(runs));
         }
     }
@@ -321,49 +370,64 @@ struct Subject {
     std::vector<Figures> runs;
 };
 
-// The ratio of a to b, or 0 where b is 0.
-double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
+// "1.02 [0.91-1.10]": a ratio's median, lowest and highest.
+std::string Describe(const Spread& spread)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f [%.2f-%.2f]", spread.median, spread.low, spread.high);
+    return text;
+}
 
-// Prints one row: floor, program and their ratio, its target, then the
-// other build and the program's ratio to it when there is one.
+// Prints the rows of the main table: the program, the same-work floor and
+// their ratio round by round, its target, then the clear-only floor and the
+// program's ratio to it, then the other build and the program's ratio to it
+// where there is one.
 class Table {
 public:
-    Table(const Subject& floor, const Subject& program, const Subject* other)
-        : floor_(floor), program_(program), other_(other)
+    Table(const Subject& program, const Subject& sameWork, const Subject& clearOnly, const Subject* other)
+        : program_(program), sameWork_(sameWork), clearOnly_(clearOnly), other_(other)
     {
     }
 
     void Header() const
     {
-        std::printf("| %-38s | %13s | %13s | %6s | %-26s |", "", "floor", "program", "ratio", "target");
+        std::printf("| %-38s | %13s | %15s | %-24s | %-18s | %16s | %-24s |", "", "program", "same-work floor",
+            "program / same-work", "target", "clear-only floor", "program / clear-only");
         if (other_)
-            std::printf(" %13s | %13s |", "other build", "program/other");
-        std::printf("\n|%s|%s|%s|%s|%s|", Dashes(40).c_str(), Dashes(15).c_str(), Dashes(15).c_str(), Dashes(8).c_str(),
-            Dashes(28).c_str());
+            std::printf(" %13s | %-24s |", "other build", "program / other");
+        std::printf("\n|%s|%s|%s|%s|%s|%s|%s|", Dashes(40).c_str(), Dashes(15).c_str(), Dashes(17).c_str(),
+            Dashes(26).c_str(), Dashes(20).c_str(), Dashes(18).c_str(), Dashes(26).c_str());
         if (other_)
-            std::printf("%s|%s|", Dashes(15).c_str(), Dashes(15).c_str());
+            std::printf("%s|%s|", Dashes(15).c_str(), Dashes(26).c_str());
         std::printf("\n");
     }
 
-    // The medians of floor and program.
-    std::pair<double, double> Row(const char* what, Figure field, const char* unit, const char* target) const
+    // The row of one figure, over the first `rounds` rounds; the program's
+    // ratio to the same-work floor.
+    Spread Row(
+        const char* what, double Figures::*field, const char* unit, const char* target, std::size_t rounds = 1000) const
     {
-        const double f = MedianOf(floor_.runs, field), p = MedianOf(program_.runs, field);
-        std::printf("| %-38s | %9.2f %-3s | %9.2f %-3s | %6.2f | %-26s |", what, f, unit, p, unit, Ratio(p, f), target);
+        const auto p = Values(program_.runs, field, rounds), s = Values(sameWork_.runs, field, rounds),
+                   c = Values(clearOnly_.runs, field, rounds);
+        const Spread toSameWork = RatioSpread(p, s);
+        std::printf("| %-38s | %9.2f %-3s | %11.2f %-3s | %-24s | %-18s | %12.2f %-3s | %-24s |", what, Median(p), unit,
+            Median(s), unit, Describe(toSameWork).c_str(), target, Median(c), unit,
+            Describe(RatioSpread(p, c)).c_str());
         if (other_) {
-            const double o = MedianOf(other_->runs, field);
-            std::printf(" %9.2f %-3s | %13.2f |", o, unit, Ratio(p, o));
+            const auto o = Values(other_->runs, field, rounds);
+            std::printf(" %9.2f %-3s | %-24s |", Median(o), unit, Describe(RatioSpread(p, o)).c_str());
         }
         std::printf("\n");
-        return {f, p};
+        return toSameWork;
     }
 
     // A row with the program's figure only.
     void ProgramRow(const char* what, double value, const char* unit, const char* target) const
     {
-        std::printf("| %-38s | %13s | %9.2f %-3s | %6s | %-26s |", what, "", value, unit, "", target);
+        std::printf(
+            "| %-38s | %9.2f %-3s | %15s | %-24s | %-18s | %16s | %-24s |", what, value, unit, "", "", target, "", "");
         if (other_)
-            std::printf(" %13s | %13s |", "", "");
+            std::printf(" %13s | %-24s |", "", "");
         std::printf("\n");
     }
 
@@ -376,24 +440,28 @@ private:
         return rule;
     }
 
-    const Subject& floor_;
     const Subject& program_;
+    const Subject& sameWork_;
+    const Subject& clearOnly_;
     const Subject* other_;
 };
 
-// The lowest and highest ratio of a's figure to b's over the runs, each of
-// a's runs taken with b's from the same round.
-std::pair<double, double> RatioRange(const std::vector<Figures>& a, const std::vector<Figures>& b, Figure field)
-{
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        ratios.push_back(Ratio(a[i].*field, b[i].*field));
-    const auto [low, high] = std::ranges::minmax_element(ratios);
-    return {*low, *high};
-}
-
 // How a target is reported.
 const char* Verdict(bool met) { return met ? "met" : "NOT MET"; }
+
+// A window manager as Debian names its package (fvwm's command is fvwm2).
+std::string PackageName(WindowManager::Kind kind) { return kind == WindowManager::Kind::Fvwm ? "fvwm" : NameOf(kind); }
+
+// How many of the two frames' pixels differ; -1 if their sizes differ.
+long DifferingPixels(const Image& a, const Image& b)
+{
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+        return -1;
+    long differing = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        differing += a.pixels[i] == b.pixels[i] ? 0 : 1;
+    return differing;
+}
 
 }  // namespace
 
@@ -404,32 +472,45 @@ try {
     const WindowManager windowManager(server);
     XConnection x(server.Name());
 
-    Subject floor{{FLOOR_PATH}, {}}, program{{PROGRAM_PATH}, {}}, other{{options.against.value_or("")}, {}};
-    std::vector<Subject*> subjects = {&floor, &program};
+    Subject program{{PROGRAM_PATH}, {}}, clearOnly{{FLOOR_PATH}, {}}, sameWork{{}, {}},
+        other{{options.against.value_or("")}, {}};
+
+    // A first run of each, not counted, warms the caches. The program's
+    // gives the client area, which the same-work floor is made with; the
+    // clear-only floor and the other build have the program's outer size,
+    // so they should get it too: a figure from a window of another size
+    // would not compare. The same-work floor's first frame must be the
+    // program's, pixel for pixel, or it does other work.
+    std::fprintf(stderr, "warming up\n");
+    const Figures programWarm = Measure(x, server.Name(), program.argv, {.capture = true});
+    const Rect client = programWarm.client;
+    sameWork.argv = {SAME_WORK_PATH, std::to_string(client.width), std::to_string(client.height)};
+    std::vector<Subject*> subjects = {&program, &sameWork, &clearOnly};
     if (options.against)
         subjects.push_back(&other);
-
-    // A first run of each, not counted, warms the caches. The floor and the
-    // other build have the program's outer size, so they should get its
-    // client area too; a figure from a window of another size would not
-    // compare.
-    std::fprintf(stderr, "warming up\n");
-    const Rect client = Measure(x, server.Name(), program.argv).client;
     for (const Subject* subject : subjects) {
-        const Rect theirs = subject == &program ? client : Measure(x, server.Name(), subject->argv).client;
-        if (theirs.width != client.width || theirs.height != client.height)
-            throw std::runtime_error(subject->argv[0] + " has a client area of " + std::to_string(theirs.width) + "x" +
-                std::to_string(theirs.height) + ", the program " + std::to_string(client.width) + "x" +
+        if (subject == &program)
+            continue;
+        const Figures warm = Measure(x, server.Name(), subject->argv, {.capture = subject == &sameWork});
+        if (warm.client.width != client.width || warm.client.height != client.height)
+            throw std::runtime_error(subject->argv[0] + " has a client area of " + std::to_string(warm.client.width) +
+                "x" + std::to_string(warm.client.height) + ", the program " + std::to_string(client.width) + "x" +
                 std::to_string(client.height));
+        if (subject == &sameWork) {
+            const long differing = DifferingPixels(programWarm.frame, warm.frame);
+            if (differing != 0)
+                throw std::runtime_error("the same-work floor's first frame is not the program's: " +
+                    (differing < 0 ? std::string("another size") : std::to_string(differing) + " pixels differ"));
+        }
     }
 
-    // Each run starts with the next of them, so that none always follows
+    // Each round starts with the next of them, so that none always follows
     // the same one.
     for (int run = 1; run <= options.runs; ++run) {
-        std::fprintf(stderr, "run %d of %d\n", run, options.runs);
+        std::fprintf(stderr, "round %d of %d\n", run, options.runs);
         for (std::size_t i = 0; i < subjects.size(); ++i) {
             Subject& subject = *subjects[(static_cast<std::size_t>(run) + i) % subjects.size()];
-            subject.runs.push_back(Measure(x, server.Name(), subject.argv));
+            subject.runs.push_back(Measure(x, server.Name(), subject.argv, {.idle = run <= idleRounds}));
         }
     }
     {
@@ -437,7 +518,7 @@ try {
         const WindowManager remoteWindowManager(remote);
         XConnection remoteX(remote.Name());
         for (int run = 1; run <= options.runs; ++run) {
-            std::fprintf(stderr, "over the link: run %d of %d\n", run, options.runs);
+            std::fprintf(stderr, "over the link: round %d of %d\n", run, options.runs);
             for (std::size_t i = 0; i < subjects.size(); ++i) {
                 Subject& subject = *subjects[(static_cast<std::size_t>(run) + i) % subjects.size()];
                 MeasureRemote(remoteX, remote, subject.argv, subject.runs[static_cast<std::size_t>(run) - 1]);
@@ -448,61 +529,62 @@ try {
         options.against ? std::optional<std::vector<std::string>>(other.argv) : std::nullopt);
     const double frameUs = FrameOnNullGlMicroseconds();
 
-    std::printf("Machine: %s, %ld cores; Xvfb + openbox, Mesa llvmpipe; client %dx%d; medians of %d alternating runs\n",
+    std::printf("Machine: %s, %ld cores online; Xvfb + openbox, Mesa llvmpipe; client %dx%d; %d rounds, "
+                "the programs taking turns in each\n",
         CpuModel().c_str(), sysconf(_SC_NPROCESSORS_ONLN), client.width, client.height, options.runs);
+    std::printf("Same-work floor: Xlib + GLX, the program's frame in the same GL calls (its first frame the "
+                "program's, pixel for pixel); clear-only floor: the program's own layer, clear and swap\n");
     std::printf("Over the link: a second Xvfb + openbox on TCP, every byte held back %lld ms each way\n",
         static_cast<long long>(linkDelay.count()));
+    std::printf("Figures are medians over the rounds; ratios are taken round by round: median [lowest-highest]\n");
     std::printf("Program: %s\n", PROGRAM_PATH);
     if (options.against)
         std::printf("Other build: %s\n", options.against->c_str());
     std::printf("\n");
-    const Table table(floor, program, options.against ? &other : nullptr);
+    const Table table(program, sameWork, clearOnly, options.against ? &other : nullptr);
     table.Header();
-    const auto [floorFirst, programFirst] =
-        table.Row("time to first frame", &Figures::firstFrameMs, "ms", "<= 1.25 x floor");
+    const Spread first = table.Row("time to first frame", &Figures::firstFrameMs, "ms", "<= 1.05 x same-work");
     table.Row("CPU time per paint (300 in a row)", &Figures::cpuPerPaintMs, "ms", "");
-    const double programWall =
-        table.Row("wall time per paint (300 in a row)", &Figures::wallPerPaintMs, "ms", "").second;
-    const double programIdle = table.Row("CPU ticks over 5 s of idling", &Figures::idleTicks, "", "0").second;
-    const auto [floorPeak, programPeak] = table.Row("peak resident memory", &Figures::peakMiB, "MiB", "<= 1.3 x floor");
-    const double programRemote =
-        table.Row("time to first frame, 20 ms round trip", &Figures::remoteFirstFrameMs, "ms", "<= 700 ms").second;
-    table.Row("  round trips before it", &Figures::remoteRoundTrips, "", "");
+    table.Row("wall time per paint (300 in a row)", &Figures::wallPerPaintMs, "ms", "");
+    table.Row("CPU ticks over 5 s of idling", &Figures::idleTicks, "", "0", idleRounds);
+    const Spread peak = table.Row("peak resident memory", &Figures::peakMiB, "MiB", "<= 1.05 x same-work");
+    table.Row("time to first frame, 20 ms round trip", &Figures::remoteFirstFrameMs, "ms", "");
+    table.Row("  round trips before it", &Figures::remoteRoundTrips, "", "<= same-work's");
+    const double programWall = Median(Values(program.runs, &Figures::wallPerPaintMs, program.runs.size()));
     const double share = 100 * frameUs / (programWall * 1000);
     table.ProgramRow("one frame on a do-nothing GL", frameUs, "us", "");
     table.ProgramRow("  its share of the wall time per paint", share, "%", "< 2 %");
 
+    const auto idle = Values(program.runs, &Figures::idleTicks, idleRounds);
+    const bool idleMet = std::all_of(idle.begin(), idle.end(), [](double ticks) { return ticks == 0; });
+    const auto programTrips = Values(program.runs, &Figures::remoteRoundTrips, program.runs.size());
+    const auto floorTrips = Values(sameWork.runs, &Figures::remoteRoundTrips, sameWork.runs.size());
     std::printf("\nTargets: idle %s; own share of a frame %s; time to first frame %s; peak memory %s; "
-                "first frame over the link %s\n",
-        Verdict(programIdle == 0), Verdict(share < 2), Verdict(programFirst <= 1.25 * floorFirst),
-        Verdict(programPeak <= 1.3 * floorPeak), Verdict(programRemote <= 700));
+                "round trips over the link %s (program %.0f, same-work floor %.0f)\n",
+        Verdict(idleMet), Verdict(share < 2), Verdict(first.median <= 1.05), Verdict(peak.median <= 1.05),
+        Verdict(Median(programTrips) <= Median(floorTrips)), Median(programTrips), Median(floorTrips));
 
     // The first frame under each window manager, beside openbox's.
-    std::printf("\nTime to first frame under each window manager (a server of its own each, taken in turn):\n\n");
-    std::printf("| %-10s | %13s | %10s |", "", "program", "/ openbox");
+    std::printf("\nTime to first frame under each window manager (a server of its own each, taken in turn "
+                "within each round; the ratio to openbox's round by round):\n\n");
+    std::printf("| %-10s | %13s | %-24s |", "", "program", "/ openbox");
     if (options.against)
-        std::printf(" %13s | %13s |", "other build", "program/other");
-    std::printf("\n|------------|---------------|------------|");
+        std::printf(" %13s | %-24s |", "other build", "program / other");
+    std::printf("\n|------------|---------------|--------------------------|");
     if (options.against)
-        std::printf("---------------|---------------|");
+        std::printf("---------------|--------------------------|");
     std::printf("\n");
-    const double openbox = Median(desktops.front().program);
     double worst = 0;
     for (const Desktop& d : desktops) {
-        const double p = Median(d.program);
-        worst = std::max(worst, Ratio(p, openbox));
-        std::printf("| %-10s | %9.2f ms | %10.2f |", NameOf(d.kind).c_str(), p, Ratio(p, openbox));
+        const Spread toOpenbox = RatioSpread(d.program, desktops.front().program);
+        worst = std::max(worst, toOpenbox.median);
+        std::printf("| %-10s | %10.2f ms | %-24s |", PackageName(d.kind).c_str(), Median(d.program),
+            Describe(toOpenbox).c_str());
         if (options.against)
-            std::printf(" %9.2f ms | %13.2f |", Median(d.other), Ratio(p, Median(d.other)));
+            std::printf(" %10.2f ms | %-24s |", Median(d.other), Describe(RatioSpread(d.program, d.other)).c_str());
         std::printf("\n");
     }
-    std::printf("\nTarget: every window manager's first frame <= 1.3 x openbox's: %s\n", Verdict(worst <= 1.3));
-    if (options.against) {
-        const auto [firstLow, firstHigh] = RatioRange(program.runs, other.runs, &Figures::firstFrameMs);
-        const auto [peakLow, peakHigh] = RatioRange(program.runs, other.runs, &Figures::peakMiB);
-        std::printf("Program/other, run by run: time to first frame %.2f to %.2f, peak memory %.2f to %.2f\n", firstLow,
-            firstHigh, peakLow, peakHigh);
-    }
+    std::printf("\nTarget: every window manager's first frame <= 1.15 x openbox's: %s\n", Verdict(worst <= 1.15));
     return EXIT_SUCCESS;
 } catch (const std::exception& error) {
     std::fprintf(stderr, "bench: %s\n", error.what());

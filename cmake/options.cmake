@@ -11,7 +11,7 @@ include(CTest)
 option(KOCH_SNOWFLAKE_WERROR "Treat the project's warnings as errors" OFF)
 option(KOCH_SNOWFLAKE_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(KOCH_SNOWFLAKE_SCREENSHOT "Build the tool that photographs the window on a headless machine" ${BUILD_TESTING})
-option(KOCH_SNOWFLAKE_BENCHMARK "Build the benchmark and its floor program" OFF)
+option(KOCH_SNOWFLAKE_BENCHMARK "Build the benchmark and its two floor programs" OFF)
 # The icons: the scalable SVG always; the icon theme's PNGs drawn from it
 # with rsvg-convert (OFF installs the SVG icon alone); the Windows .ico packed
 # from those with icotool (the Windows build turns it on in its own build of

@@ -140,6 +140,24 @@ Window XConnection::FindWindowOf(pid_t pid, bool viewable, const std::string& na
     return None;
 }
 
+Window XConnection::FindWindowNamed(const std::string& wmName)
+{
+    std::vector<Window> pending{DefaultRootWindow(display_)};
+    while (!pending.empty()) {
+        const Window window = pending.back();
+        pending.pop_back();
+        if (WmName(window) == wmName && Viewable(window))
+            return window;
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display_, window, &root, &parent, &children, &count)) {
+            pending.insert(pending.end(), children, children + count);
+            XFree(children);
+        }
+    }
+    return None;
+}
+
 Window XConnection::WaitForWindowOf(pid_t pid, std::chrono::milliseconds timeout, const std::string& name)
 {
     Window window = noWindow;

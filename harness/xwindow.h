@@ -72,6 +72,10 @@ public:
     // Waits for that process's window to become viewable; noWindow if it has
     // not by the timeout.
     Window WaitForWindowOf(pid_t pid, std::chrono::milliseconds timeout, const std::string& name = {});
+    // The viewable window whose WM_NAME is that, for a client that names
+    // no process (setting _NET_WM_PID takes an atom, a round trip); None if
+    // there is none.
+    Window FindWindowNamed(const std::string& wmName);
 
     std::string Utf8Property(Window window, const char* name);
     // WM_NAME, decoded to UTF-8 whatever encoding it was set in.

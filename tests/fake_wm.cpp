@@ -43,6 +43,8 @@
 // ("answer"), each top-level window mapped ("map") and each change of a
 // top-level window's size ("resize"), in the order they happen.
 
+#include "made_up_event.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -153,18 +155,6 @@ void Nudge(Display* display, Window window, bool byProperty)
     event.xclient.message_type = XInternAtom(display, "_FAKE_WM_HELLO", False);
     event.xclient.format = 32;
     XSendEvent(display, window, False, NoEventMask, &event);
-}
-
-// Sends the window a ConfigureNotify, made up, that it is width x height.
-void LieAboutSize(Display* display, Window window, int width, int height)
-{
-    XEvent event{};
-    event.xconfigure.type = ConfigureNotify;
-    event.xconfigure.event = window;
-    event.xconfigure.window = window;
-    event.xconfigure.width = width;
-    event.xconfigure.height = height;
-    XSendEvent(display, window, False, StructureNotifyMask, &event);
 }
 
 // Sets the window's _NET_FRAME_EXTENTS to the four numbers.
@@ -311,7 +301,7 @@ int main(int argc, char** argv)
                 Nudge(display, asking, byProperty);
             else if (extents || lie) {
                 if (lie)
-                    LieAboutSize(display, asking, width, height);
+                    SendMadeUpConfigureNotify(display, asking, width, height);
                 AnswerExtents(display, asking, answer);
                 Say("answer");
             } else if (late)

@@ -1,5 +1,7 @@
 #include "hostile_client.h"
 
+#include "made_up_event.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -152,13 +154,7 @@ void HostileClient::SendMadeUpDestroyNotify(Window window)
 
 void HostileClient::SendMadeUpConfigureNotify(Window window, int width, int height)
 {
-    XEvent event{};
-    event.xconfigure.type = ConfigureNotify;
-    event.xconfigure.event = window;
-    event.xconfigure.window = window;
-    event.xconfigure.width = width;
-    event.xconfigure.height = height;
-    XSendEvent(display_, window, False, StructureNotifyMask, &event);
+    ::SendMadeUpConfigureNotify(display_, window, width, height);
     XSync(display_, False);
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The message template and the catalogues: the template in po/ holds
-# exactly the messages the sources say now, and each language's catalogue
-# translates every one of them, with no entry left fuzzy and every printf
-# conversion kept.
+# The message template and the catalogues: the template in po/ is the one
+# the sources make now, and each language's catalogue translates every one
+# of its messages, with no entry left fuzzy and every printf conversion
+# kept.
 #
 #     translations_test.sh SOURCE_DIR VERSION LANGUAGE...
 set -euo pipefail
@@ -21,11 +21,10 @@ done
 
 template="$source_dir/po/koch-snowflake.pot"
 bash "$source_dir/po/make-template.sh" "$source_dir" "$version" "$work/now.pot"
-# Both ways round: no message missing from the template, none left over.
-msgcmp --use-untranslated "$template" "$work/now.pot" 2>"$work/report" ||
-    fail "po/koch-snowflake.pot lacks messages the sources say (build koch-snowflake-pot): $(cat "$work/report")"
-msgcmp --use-untranslated "$work/now.pot" "$template" 2>"$work/report" ||
-    fail "po/koch-snowflake.pot holds messages the sources no longer say (build koch-snowflake-pot): $(cat "$work/report")"
+# The template itself, byte for byte: the same messages, in the sources'
+# order, with the same references, comments and flags.
+diff -u "$template" "$work/now.pot" >"$work/report" ||
+    fail "po/koch-snowflake.pot is not the template the sources make now (build koch-snowflake-pot): $(cat "$work/report")"
 
 for language in "${languages[@]}"; do
     po="$source_dir/po/$language.po"

@@ -24,7 +24,8 @@ struct Requests {
     bool close = false;
 };
 
-// Answers the window manager's ping, to show the program is alive.
+// Answers the window manager's ping, to show the program is alive: the
+// message sent back to the root, naming the root (EWMH, "_NET_WM_PING").
 void AnswerPing(const XClientMessageEvent& ping)
 {
     XEvent pong{};
@@ -34,7 +35,9 @@ void AnswerPing(const XClientMessageEvent& ping)
 }
 
 // A message to the window from the window manager: close it, or show that
-// the program is alive. Anything else sent to it is no business of ours.
+// the program is alive, for the protocols WM_PROTOCOLS names (ICCCM
+// 4.1.2.7; 4.2.8.1, window deletion). Anything else sent to it is no
+// business of ours.
 void HandleMessage(const XClientMessageEvent& message, Window window, Requests& requests)
 {
     if (message.message_type != Intern("WM_PROTOCOLS") || message.format != 32)
@@ -52,9 +55,9 @@ void HandleMessage(const XClientMessageEvent& message, Window window, Requests& 
 //
 // The window's size and its end are taken from the server's own notices
 // only. Any client can send the window a made-up one (send_event set): a
-// window manager sends a ConfigureNotify to tell where it moved the frame,
-// which the program does not need, and anyone can send a DestroyNotify for
-// a window that still exists.
+// window manager sends a ConfigureNotify to tell where it moved the frame
+// (ICCCM 4.1.5), which the program does not need, and anyone can send a
+// DestroyNotify for a window that still exists.
 void Handle(const XEvent& event, NativeWindow& window, Requests& requests)
 {
     if (event.xany.window != window.id)
