@@ -292,7 +292,7 @@ Spread RatioSpread(const std::vector<double>& a, const std::vector<double>& b)
             ratios.push_back(a[i] / b[i]);
     if (ratios.empty())
         return {};
-    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    const auto [low, high] = std::ranges::minmax_element(ratios);
     return {Median(ratios), *low, *high};
 }
 
@@ -404,8 +404,7 @@ public:
 
     // The row of one figure, over the first `rounds` rounds; the program's
     // ratio to the same-work floor.
-    Spread Row(
-        const char* what, double Figures::*field, const char* unit, const char* target, std::size_t rounds = 1000) const
+    Spread Row(const char* what, Figure field, const char* unit, const char* target, std::size_t rounds = 1000) const
     {
         const auto p = Values(program_.runs, field, rounds), s = Values(sameWork_.runs, field, rounds),
                    c = Values(clearOnly_.runs, field, rounds);
@@ -556,7 +555,7 @@ try {
     table.ProgramRow("  its share of the wall time per paint", share, "%", "< 2 %");
 
     const auto idle = Values(program.runs, &Figures::idleTicks, idleRounds);
-    const bool idleMet = std::all_of(idle.begin(), idle.end(), [](double ticks) { return ticks == 0; });
+    const bool idleMet = std::ranges::all_of(idle, [](double ticks) { return ticks == 0; });
     const auto programTrips = Values(program.runs, &Figures::remoteRoundTrips, program.runs.size());
     const auto floorTrips = Values(sameWork.runs, &Figures::remoteRoundTrips, sameWork.runs.size());
     std::printf("\nTargets: idle %s; own share of a frame %s; time to first frame %s; peak memory %s; "

@@ -36,12 +36,12 @@ struct Tree {
 Tree ReadTree(const fs::path& top)
 {
     Tree tree{top, {}, {}};
-    for (auto it = fs::recursive_directory_iterator(top, fs::directory_options::skip_permission_denied);
-         it != fs::recursive_directory_iterator(); ++it) {
+    const auto options = fs::directory_options::skip_permission_denied;
+    for (auto it = fs::recursive_directory_iterator(top, options); it != fs::recursive_directory_iterator(); ++it) {
         const std::string name = it->path().filename().string();
         const bool isFolder = it->is_directory();
         if (isFolder &&
-            ((it.depth() == 0 && (name.rfind("build", 0) == 0 || name == ".git")) ||
+            ((it.depth() == 0 && (name.starts_with("build") || name == ".git")) ||
                 fs::exists(it->path() / "CMakeCache.txt"))) {
             it.disable_recursion_pending();
             continue;
@@ -54,7 +54,7 @@ Tree ReadTree(const fs::path& top)
 
 std::string ReadFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream const in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -81,8 +81,8 @@ std::vector<std::string> Matches(const std::set<std::string>& paths, const std::
 {
     const std::regex pattern = PathPattern(path);
     std::vector<std::string> found;
-    std::copy_if(paths.begin(), paths.end(), std::back_inserter(found),
-        [&](const std::string& p) { return std::regex_match(p, pattern); });
+    std::ranges::copy_if(
+        paths, std::back_inserter(found), [&](const std::string& p) { return std::regex_match(p, pattern); });
     return found;
 }
 
@@ -138,7 +138,7 @@ std::set<std::string> Anchors(const std::string& page)
     static const std::regex heading("^#{1,6}[ \t]+(.*?)[ \t#]*$");
     static const std::regex linkTarget(R"(\]\([^)]*\))");
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("```", 0) == 0 || line.rfind("~~~", 0) == 0)
+        if (line.starts_with("```") || line.starts_with("~~~"))
             inBlock = !inBlock;
         std::smatch m;
         if (inBlock || !std::regex_match(line, m, heading))
@@ -206,7 +206,7 @@ ReadPage Read(const std::string& page)
             continue;
         }
         std::string span = prose.substr(at + run, close - at - run);
-        std::replace(span.begin(), span.end(), '\n', ' ');
+        std::ranges::replace(span, '\n', ' ');
         const std::size_t first = span.find_first_not_of(' '), last = span.find_last_not_of(' ');
         if (first != std::string::npos)
             read.spans.push_back({lineAt(at), span.substr(first, last - first + 1)});
@@ -235,10 +235,10 @@ std::vector<std::string> StaleReferences(const Tree& tree, const std::string& pa
     static const std::regex fileAndLines("([A-Za-z0-9_./*-]+\\.[A-Za-z0-9]+):([0-9]+)(-([0-9]+))?");
     for (const Reference& span : read.spans) {
         std::string text = span.text;
-        if (text.rfind("./", 0) == 0)
+        if (text.starts_with("./"))
             text.erase(0, 2);
         if (text.find_first_of(" \t\"'$%=\\{}<>()") != std::string::npos || text.empty() || text[0] == '/' ||
-            text[0] == '-' || text.rfind("..", 0) == 0 || HasPlaceholder(text) || notInTheTree.contains(text))
+            text[0] == '-' || text.starts_with("..") || HasPlaceholder(text) || notInTheTree.contains(text))
             continue;
         std::smatch m;
         if (std::regex_match(text, m, fileAndName) || std::regex_match(text, m, fileAndLines)) {
@@ -250,7 +250,7 @@ std::vector<std::string> StaleReferences(const Tree& tree, const std::string& pa
                 report(span, "no such file");
                 continue;
             }
-            const bool holds = std::any_of(files.begin(), files.end(), [&](const std::string& f) {
+            const bool holds = std::ranges::any_of(files, [&](const std::string& f) {
                 const std::string source = ReadFile(tree.top / f);
                 if (std::isdigit(static_cast<unsigned char>(name[0]))) {
                     const long lines = std::count(source.begin(), source.end(), '\n');
@@ -276,7 +276,7 @@ std::vector<std::string> StaleReferences(const Tree& tree, const std::string& pa
         const std::string top = path.substr(0, path.find('/'));
         const bool topLevel =
             path.find('/') != std::string::npos && (tree.folders.contains(top) || tree.files.contains(top));
-        if (top.rfind("build", 0) == 0 || installedFolders.contains(top) ||
+        if (top.starts_with("build") || installedFolders.contains(top) ||
             !(folder || topLevel || sourceExtensions.contains(Extension(path))))
             continue;
         const bool found = !Matches(tree.files, path).empty() || !Matches(tree.folders, path).empty();
@@ -287,7 +287,7 @@ std::vector<std::string> StaleReferences(const Tree& tree, const std::string& pa
     const fs::path pageFolder = fs::path(pagePath).parent_path();
     for (const Reference& link : read.links) {
         const std::string& target = link.text;
-        if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0)
+        if (target.find("://") != std::string::npos || target.starts_with("mailto:"))
             continue;
         const std::size_t hash = target.find('#');
         const std::string file = target.substr(0, hash);
@@ -333,8 +333,8 @@ TEST_P(Docs, NameOnlyWhatIsThere)
 INSTANTIATE_TEST_SUITE_P(
     Pages, Docs, testing::ValuesIn(ProjectPages()), [](const testing::TestParamInfo<std::string>& page) {
         std::string name = page.param;
-        std::replace_if(
-            name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        const auto notAlphanumeric = [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); };
+        std::ranges::replace_if(name, notAlphanumeric, '_');
         return name;
     });
 
