@@ -954,23 +954,25 @@ protected:
         prefix->WaitForServer(60s);
         const auto values = RegistryKey("user.reg", programEntry);
         const bool onTheDrive = values.contains("InstallLocation") && values.at("InstallLocation").starts_with("K:");
-        if (onTheDrive && !drive) {
-            // The installation went with its drive: only its entry and
-            // shortcut are left.
-            RunCommandLine(R"(reg delete HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\koch-snowflake /f)");
-            fs::remove(
-                DriveC() / UserFolder() / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Koch snowflake.lnk",
-                ignored);
-        } else if (values.contains("InstallLocation")) {
+        bool uninstalled = !values.contains("InstallLocation");
+        if (values.contains("InstallLocation") && (drive || !onTheDrive)) {
             // A copy of the uninstaller run so that it is waited for, as it
             // runs itself.
             const std::string location = values.at("InstallLocation");
             const std::string copy = OnWindows(UserFolder() + "/Temp/koch-snowflake-uninstall.exe");
-            EXPECT_EQ(RunBatch({"copy /y \"" + location + "\\uninstall.exe\" \"" + copy + "\" >nul",
-                          "\"" + copy + "\" /S _?=" + location}),
-                0)
-                << "the uninstall after the test";
+            uninstalled = RunBatch({"copy /y \"" + location + "\\uninstall.exe\" \"" + copy + "\" >nul",
+                              "\"" + copy + "\" /S _?=" + location}) == 0;
             fs::remove(DriveC() / UserFolder() / "Temp/koch-snowflake-uninstall.exe", ignored);
+            // A test whose installation went with its drive expects it.
+            EXPECT_TRUE(uninstalled) << "the uninstall after the test failed";
+        }
+        if (!uninstalled) {
+            // Only the entry and the shortcut are left to remove, for the
+            // next test.
+            RunCommandLine(R"(reg delete HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\koch-snowflake /f)");
+            fs::remove(
+                DriveC() / UserFolder() / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Koch snowflake.lnk",
+                ignored);
         }
         prefix->WaitForServer(60s);
         drive.reset();
