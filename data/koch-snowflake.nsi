@@ -477,6 +477,25 @@ Function DefaultFolder
   ${EndIf}
 FunctionEnd
 
+; $0 as the full path Windows resolves it to (backslashes, no "." or "..",
+; no separator doubled), without a trailing separator but a root's: two
+; spellings of one folder compare equal.
+Function Canonical
+  Push $1
+  System::Call "kernel32::GetFullPathNameW(w r0, i ${NSIS_MAX_STRLEN}, w .r0, p 0) i .r1"
+  ${If} $1 == 0
+    StrCpy $0 ""
+  ${EndIf}
+  StrLen $1 $0
+  ${If} $1 > 3
+    StrCpy $1 $0 1 -1
+    ${If} $1 == "\"
+      StrCpy $0 $0 -1
+    ${EndIf}
+  ${EndIf}
+  Pop $1
+FunctionEnd
+
 ; Ends the run where /D= names a folder NSIS does not take: a drive's root
 ; (C:\, C: or C:/), or one that cannot be made (on a drive that is not
 ; there, under a file). NSIS takes /D= off its own copy of the command line
@@ -486,10 +505,10 @@ Function RefuseUnusableFolder
   System::Call "kernel32::GetCommandLineW() w .r1"
   StrLen $2 $1
   StrCpy $0 ""
-  ; The text after the last " /D=", as NSIS reads it.
+  ; The text after the last " /D=", as NSIS reads it (in capitals).
   ${For} $3 0 $2
     StrCpy $4 $1 4 $3
-    ${If} $4 == " /D="
+    ${If} $4 S== " /D="
       IntOp $4 $3 + 4
       StrCpy $0 $1 "" $4
     ${EndIf}
@@ -501,25 +520,27 @@ Function RefuseUnusableFolder
     ${EndIf}
     StrCpy $0 $0 -1
   ${Loop}
-  ; A letter, a colon and at most a separator; or not the folder NSIS took
-  ; (which it writes without a trailing separator).
+  ; A letter, a colon and at most a separator; or, as Windows resolves
+  ; both, not the folder NSIS took.
   StrCpy $3 $0 1 1
   StrCpy $4 $0 "" 2
   ${If} $4 == "\"
   ${OrIf} $4 == "/"
     StrCpy $4 ""
   ${EndIf}
-  StrCpy $1 $0 1 -1
-  StrCpy $2 $0
-  ${If} $1 == "\"
-    StrCpy $2 $0 -1
-  ${EndIf}
   ${If} $0 == ""
     Return
   ${EndIf}
+  Push $0
+  Call Canonical
+  StrCpy $2 $0
+  StrCpy $0 $INSTDIR
+  Call Canonical
+  StrCpy $1 $0
+  Pop $0
   ${If} $3 == ":"
   ${AndIf} $4 == ""
-  ${OrIf} $2 != $INSTDIR
+  ${OrIf} $2 != $1
     MessageBox MB_OK|MB_ICONSTOP "$(driveRoot)" /SD IDOK
     SetErrorLevel ${BAD_FOLDER}
     Quit
@@ -539,6 +560,10 @@ Function .onInit
     Call DefaultFolder
     StrCpy $INSTDIR $0
   ${EndIf}
+  ; The entry names it as Windows resolves it.
+  StrCpy $0 $INSTDIR
+  Call Canonical
+  StrCpy $INSTDIR $0
   ; An install for the other users says so: there will be two, told apart
   ; in Add/Remove Programs by their names.
   ${IfNot} ${Silent}
@@ -563,13 +588,22 @@ FunctionEnd
 Function CheckFolder
   Push $1
   Push $2
+  Push $3
+  StrCpy $0 $INSTDIR
+  Call Canonical
+  StrCpy $3 $0
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" InstallLocation
+  Call Canonical
+  StrCpy $1 $0
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" InstallLocation
+  Call Canonical
+  StrCpy $2 $0
   StrCpy $0 ""
-  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" InstallLocation
-  ReadRegStr $2 HKLM "${UNINSTALL_KEY}" InstallLocation
-  ${If} $1 != $INSTDIR
-  ${AndIf} $2 != $INSTDIR
+  ${If} $1 != $3
+  ${AndIf} $2 != $3
     Call DefaultFolder
-    ${If} $0 == $INSTDIR
+    Call Canonical
+    ${If} $0 == $3
       StrCpy $0 ""
     ${Else}
       StrCpy $1 "${FILES}"
@@ -582,6 +616,7 @@ Function CheckFolder
       ${Loop}
     ${EndIf}
   ${EndIf}
+  Pop $3
   Pop $2
   Pop $1
 FunctionEnd
@@ -704,8 +739,12 @@ Section
 
   ; The folders an install into this folder made before stay this
   ; installation's.
-  ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" InstallLocation
-  ${If} $1 == $INSTDIR
+  ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" InstallLocation
+  Call Canonical
+  StrCpy $1 $0
+  StrCpy $0 $INSTDIR
+  Call Canonical
+  ${If} $1 == $0
     ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" ${MADE_FOLDERS}
     StrCpy $madeFolders "$madeFolders$1"
   ${EndIf}

@@ -960,10 +960,10 @@ protected:
             // runs itself.
             const std::string location = values.at("InstallLocation");
             const std::string copy = OnWindows(UserFolder() + "/Temp/koch-snowflake-uninstall.exe");
-            uninstalled = RunBatch({"copy /y \"" + location + "\\uninstall.exe\" \"" + copy + "\" >nul",
+            uninstalled = RunBatch({"copy /y \"" + location + R"(\uninstall.exe" ")" + copy + "\" >nul",
                               "\"" + copy + "\" /S _?=" + location}) == 0;
             fs::remove(DriveC() / UserFolder() / "Temp/koch-snowflake-uninstall.exe", ignored);
-            // A test whose installation went with its drive expects it.
+            // Every installation still there uninstalls.
             EXPECT_TRUE(uninstalled) << "the uninstall after the test failed";
         }
         if (!uninstalled) {
