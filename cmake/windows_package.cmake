@@ -66,16 +66,16 @@ add_custom_command(
 get_directory_property(installer_copyright DIRECTORY ${PROJECT_SOURCE_DIR}/src/platform/win32 DEFINITION
                        program_copyright)
 
-# Makes an installer of that version, with that README.
+# Makes an installer of that version, with that README (and the Russian one).
 function(add_installer output version readme)
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8 -DVERSION=${version} -DCOPYRIGHT=${installer_copyright}
             -DEXE64=${stripped}/koch-snowflake-64.exe -DEXE32=${stripped}/koch-snowflake-32.exe
-            -DLICENSE=${windows_texts}/LICENSE.txt -DREADME=${readme} -DOUTFILE=${output} ${installer_icon}
-            ${installer_script}
+            -DLICENSE=${windows_texts}/LICENSE.txt -DREADME=${readme} -DREADME_RU=${windows_texts}/README.ru.txt
+            -DOUTFILE=${output} ${installer_icon} ${installer_script}
     DEPENDS ${installer_script} ${stripped}/koch-snowflake-64.exe ${stripped}/koch-snowflake-32.exe
-            ${windows_texts}/LICENSE.txt ${readme} ${installer_icon_depends}
+            ${windows_texts}/LICENSE.txt ${readme} ${windows_texts}/README.ru.txt ${installer_icon_depends}
     COMMENT "Making the installer ${output}"
     VERBATIM)
 endfunction()

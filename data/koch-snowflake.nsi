@@ -20,8 +20,17 @@
 ; shortcut and the entry are named in that language.
 ;
 ; makensis is given VERSION (major.minor.patch), COPYRIGHT (the licence's
-; copyright line), EXE64, EXE32, LICENSE and README (the texts, with CRLF
-; line endings), OUTFILE and, optionally, ICON; this file is UTF-8
+;
+; One installer or uninstaller runs at a time. It refuses a folder that holds
+; files of its names it did not install, and a drive's root; whatever fails
+; on the way (a full disk, a file that cannot be written, a folder that
+; cannot be made) puts back every file as it was and removes the folders it
+; made. Files are set aside under names that are free, so that no file of
+; the user's is ever replaced or deleted.
+;
+; makensis is given VERSION (major.minor.patch), COPYRIGHT (the licence's
+; copyright line), EXE64, EXE32, LICENSE, README and README_RU (the texts,
+; with CRLF line endings), OUTFILE and, optionally, ICON; this file is UTF-8
 ; (makensis -INPUTCHARSET UTF8).
 
 Unicode true
@@ -48,6 +57,13 @@ SetDateSave off
 ; The entry's own value that says this installer made UNINSTALL_PARENT, which
 ; the uninstaller then removes once it is empty.
 !define MADE_PARENT "KochSnowflakeMadeUninstallKey"
+; The entry's own values: the folders the install made (its folder and the
+; parents that were missing, deepest first, each followed by "|"), which the
+; uninstaller removes when they are empty; and the shortcut's name.
+!define MADE_FOLDERS "KochSnowflakeMadeFolders"
+!define SHORTCUT_NAME "KochSnowflakeShortcut"
+; What every installer and uninstaller of the program holds while it runs.
+!define MUTEX "Global\koch-snowflake-installer"
 ; How long, in milliseconds, a silent run waits for the program to end
 ; once its windows are closed.
 !define CLOSE_WAIT 10000
@@ -60,6 +76,13 @@ SetDateSave off
 !define FILE_FAILED 5
 !define STILL_RUNNING 32
 !define NEEDS_ADMINISTRATOR 740
+; ERROR_FILE_EXISTS: the folder holds files of the installer's names that it
+; did not install; ERROR_BAD_PATHNAME: /D= names a drive's root or a folder
+; that cannot be made;
+; ERROR_INSTALL_ALREADY_RUNNING: another installer or uninstaller runs.
+!define NOT_OURS 80
+!define BAD_FOLDER 161
+!define ANOTHER_RUNNING 1618
 
 !ifdef ICON
   !define MUI_ICON "${ICON}"
@@ -75,6 +98,7 @@ SetDateSave off
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "$(licenceBottom)"
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !define MUI_DIRECTORYPAGE_TEXT_TOP "$(directoryTop)"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE FolderChosen
 !insertmacro MUI_PAGE_DIRECTORY
 !define MUI_PAGE_HEADER_SUBTEXT "$(installingSubtitle)"
 !insertmacro MUI_PAGE_INSTFILES
@@ -120,6 +144,20 @@ LangString notWritten ${LANG_ENGLISH} "Koch snowflake was not installed: $0 cann
 LangString notWritten ${LANG_RUSSIAN} "Программа «Снежинка Коха» не установлена: не удаётся записать файл $0. Ничего не изменено."
 LangString notRemoved ${LANG_ENGLISH} "Koch snowflake was not removed: $0 cannot be deleted while another program uses it. Close that program and try again."
 LangString notRemoved ${LANG_RUSSIAN} "Программа «Снежинка Коха» не удалена: файл $0 занят другой программой. Закройте её и попробуйте ещё раз."
+LangString entryForUser ${LANG_ENGLISH} "Koch snowflake (this user)"
+LangString entryForUser ${LANG_RUSSIAN} "Снежинка Коха (для текущего пользователя)"
+LangString entryForAll ${LANG_ENGLISH} "Koch snowflake (all users)"
+LangString entryForAll ${LANG_RUSSIAN} "Снежинка Коха (для всех пользователей)"
+LangString anotherRunning ${LANG_ENGLISH} "Another installer or uninstaller of Koch snowflake is running. Let it finish, then try again."
+LangString anotherRunning ${LANG_RUSSIAN} "Уже работает другой установщик или деинсталлятор программы «Снежинка Коха». Дождитесь его завершения и попробуйте ещё раз."
+LangString notOurs ${LANG_ENGLISH} "Koch snowflake was not installed: $INSTDIR already holds $0, which is not from an installation of Koch snowflake. Choose another folder. Nothing has been changed."
+LangString notOurs ${LANG_RUSSIAN} "Программа «Снежинка Коха» не установлена: в папке $INSTDIR уже есть файл $0, установленный не ею. Выберите другую папку. Ничего не изменено."
+LangString driveRoot ${LANG_ENGLISH} "Koch snowflake cannot be installed into $0: it is the root of a drive, or a folder that cannot be made. Choose another folder. Nothing has been changed."
+LangString driveRoot ${LANG_RUSSIAN} "Программу «Снежинка Коха» нельзя установить в $0: это корень диска или папка, которую нельзя создать. Выберите другую папку. Ничего не изменено."
+LangString otherForAll ${LANG_ENGLISH} "Koch snowflake is also installed for all users, in $1. This installs a copy of your own; Add/Remove Programs names each with whom it is for."
+LangString otherForAll ${LANG_RUSSIAN} "Программа «Снежинка Коха» уже установлена для всех пользователей в папку $1. Сейчас будет установлена ваша собственная копия; в списке установленных программ у каждой указано, для кого она."
+LangString otherForUser ${LANG_ENGLISH} "Koch snowflake is also installed for you alone, in $1. This installs a copy for all users; Add/Remove Programs names each with whom it is for."
+LangString otherForUser ${LANG_RUSSIAN} "Программа «Снежинка Коха» уже установлена только для вас в папку $1. Сейчас будет установлена копия для всех пользователей; в списке установленных программ у каждой указано, для кого она."
 
 Name "$(installerName)"
 ; The line under every page: the program's name and version, not the
@@ -145,9 +183,24 @@ VIAddVersionKey /LANG=${LANG_RUSSIAN} ProductVersion "${VERSION}"
 ; 1 for all users (/AllUsers), empty for the current user.
 Var allUsers
 ; The files of the folder, one name after another, each followed by "|".
-!define FILES "${PROGRAM}|LICENSE.txt|README.txt|${UNINSTALLER}|"
-; The files set aside so far, in the same form.
+!define FILES "${PROGRAM}|LICENSE.txt|README.txt|README.ru.txt|${UNINSTALLER}|"
+; The files set aside so far, in the same form, each as its name followed by
+; the suffix in aside.
 Var setAside
+Var aside
+
+; Goes on only where no other installer or uninstaller of the program runs;
+; the mutex is held until the process ends.
+!macro OneAtATime
+  System::Call 'kernel32::CreateMutexW(p 0, i 0, w "${MUTEX}") p .r1 ?e'
+  Pop $2
+  ; ERROR_ALREADY_EXISTS
+  ${If} $2 == 183
+    MessageBox MB_OK|MB_ICONSTOP "$(anotherRunning)" /SD IDOK
+    SetErrorLevel ${ANOTHER_RUNNING}
+    Quit
+  ${EndIf}
+!macroend
 
 ; Reads /AllUsers off the command line, checks an administrator runs it, and
 ; sets the shell folders and SHCTX (HKLM or HKCU) to match.
@@ -295,12 +348,44 @@ Function ${un}NextName
   Pop $2
 FunctionEnd
 
-; Sets aside each file of the folder that is there (NAME as NAME.old). $0 is
-; "" when all are, or the name of the one that cannot be, with those set
-; aside put back.
+; The suffix into aside that no file of the folder has yet after any of the
+; names: .old, else .old1, .old2 and on. A file of that name, the user's or
+; left by an earlier run, is never touched.
+Function ${un}FreeSuffix
+  Push $0
+  Push $1
+  Push $2
+  StrCpy $2 0
+  ${Do}
+    StrCpy $aside ".old"
+    ${If} $2 != 0
+      StrCpy $aside ".old$2"
+    ${EndIf}
+    StrCpy $1 "${FILES}"
+    ${Do}
+      Call ${un}NextName
+      ${If} $0 == ""
+      ${OrIf} ${FileExists} "$INSTDIR\$0$aside"
+        ${Break}
+      ${EndIf}
+    ${Loop}
+    ${If} $0 == ""
+      ${Break}
+    ${EndIf}
+    IntOp $2 $2 + 1
+  ${Loop}
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Sets aside each file of the folder that is there (NAME as NAME and the
+; free suffix). $0 is "" when all are, or the name of the one that cannot
+; be; the caller puts back those set aside.
 Function ${un}SetAside
   Push $1
   StrCpy $setAside ""
+  Call ${un}FreeSuffix
   StrCpy $1 "${FILES}"
   ${Do}
     Call ${un}NextName
@@ -308,11 +393,9 @@ Function ${un}SetAside
       ${Break}
     ${EndIf}
     ${If} ${FileExists} "$INSTDIR\$0"
-      Delete "$INSTDIR\$0.old"
       ClearErrors
-      Rename "$INSTDIR\$0" "$INSTDIR\$0.old"
+      Rename "$INSTDIR\$0" "$INSTDIR\$0$aside"
       ${If} ${Errors}
-        Call ${un}PutBack
         ${Break}
       ${EndIf}
       StrCpy $setAside "$setAside$0|"
@@ -332,10 +415,23 @@ Function ${un}PutBack
       ${Break}
     ${EndIf}
     Delete "$INSTDIR\$0"
-    Rename "$INSTDIR\$0.old" "$INSTDIR\$0"
+    Rename "$INSTDIR\$0$aside" "$INSTDIR\$0"
   ${Loop}
   StrCpy $setAside ""
   Pop $1
+  Pop $0
+FunctionEnd
+
+; Removes the folders of the list in $1 that are empty, in its order.
+Function ${un}RemoveFolders
+  Push $0
+  ${Do}
+    Call ${un}NextName
+    ${If} $0 == ""
+      ${Break}
+    ${EndIf}
+    RMDir "$0"
+  ${Loop}
   Pop $0
 FunctionEnd
 
@@ -351,7 +447,7 @@ Function ${un}RemoveSetAside
       ${Break}
     ${EndIf}
     ClearErrors
-    Delete "$INSTDIR\$0.old"
+    Delete "$INSTDIR\$0$aside"
     ${If} ${Errors}
       StrCpy $setAside "$0|$1"
       ${Break}
@@ -367,52 +463,203 @@ FunctionEnd
 !insertmacro Functions ""
 !insertmacro Functions "un."
 
+; The folder this run installs into when none is given or installed: the
+; per-user programs folder, or Program Files for all users.
+Function DefaultFolder
+  ${If} $allUsers == 1
+    ${If} ${RunningX64}
+      StrCpy $0 "$PROGRAMFILES64\${FOLDER}"
+    ${Else}
+      StrCpy $0 "$PROGRAMFILES\${FOLDER}"
+    ${EndIf}
+  ${Else}
+    StrCpy $0 "$LOCALAPPDATA\Programs\${FOLDER}"
+  ${EndIf}
+FunctionEnd
+
+; $0 as the full path Windows resolves it to (backslashes, no "." or "..",
+; no separator doubled), without a trailing separator but a root's: two
+; spellings of one folder compare equal.
+Function Canonical
+  Push $1
+  System::Call "kernel32::GetFullPathNameW(w r0, i ${NSIS_MAX_STRLEN}, w .r0, p 0) i .r1"
+  ${If} $1 == 0
+    StrCpy $0 ""
+  ${EndIf}
+  StrLen $1 $0
+  ${If} $1 > 3
+    StrCpy $1 $0 1 -1
+    ${If} $1 == "\"
+      StrCpy $0 $0 -1
+    ${EndIf}
+  ${EndIf}
+  Pop $1
+FunctionEnd
+
+; Ends the run where /D= names a folder NSIS does not take: a drive's root
+; (C:\, C: or C:/), or one that cannot be made (on a drive that is not
+; there, under a file). NSIS takes /D= off its own copy of the command line
+; and, given such a folder, quietly keeps the one it had; the process's
+; command line still holds it.
+Function RefuseUnusableFolder
+  System::Call "kernel32::GetCommandLineW() w .r1"
+  StrLen $2 $1
+  StrCpy $0 ""
+  ; The text after the last " /D=", as NSIS reads it (in capitals).
+  ${For} $3 0 $2
+    StrCpy $4 $1 4 $3
+    ${If} $4 S== " /D="
+      IntOp $4 $3 + 4
+      StrCpy $0 $1 "" $4
+    ${EndIf}
+  ${Next}
+  ${Do}
+    StrCpy $4 $0 1 -1
+    ${If} $4 != " "
+      ${Break}
+    ${EndIf}
+    StrCpy $0 $0 -1
+  ${Loop}
+  ; A letter, a colon and at most a separator; or, as Windows resolves
+  ; both, not the folder NSIS took.
+  StrCpy $3 $0 1 1
+  StrCpy $4 $0 "" 2
+  ${If} $4 == "\"
+  ${OrIf} $4 == "/"
+    StrCpy $4 ""
+  ${EndIf}
+  ${If} $0 == ""
+    Return
+  ${EndIf}
+  Push $0
+  Call Canonical
+  StrCpy $2 $0
+  StrCpy $0 $INSTDIR
+  Call Canonical
+  StrCpy $1 $0
+  Pop $0
+  ${If} $3 == ":"
+  ${AndIf} $4 == ""
+  ${OrIf} $2 != $1
+    MessageBox MB_OK|MB_ICONSTOP "$(driveRoot)" /SD IDOK
+    SetErrorLevel ${BAD_FOLDER}
+    Quit
+  ${EndIf}
+FunctionEnd
+
 Function .onInit
+  !insertmacro OneAtATime
   !insertmacro ChooseUsers ""
+  Call RefuseUnusableFolder
   ; /D= on the command line has set the folder already; otherwise an
   ; installed version's folder is kept.
   ${If} $INSTDIR == ""
     ReadRegStr $INSTDIR SHCTX "${UNINSTALL_KEY}" InstallLocation
   ${EndIf}
   ${If} $INSTDIR == ""
+    Call DefaultFolder
+    StrCpy $INSTDIR $0
+  ${EndIf}
+  ; The entry names it as Windows resolves it.
+  StrCpy $0 $INSTDIR
+  Call Canonical
+  StrCpy $INSTDIR $0
+  ; An install for the other users says so: there will be two, told apart
+  ; in Add/Remove Programs by their names.
+  ${IfNot} ${Silent}
     ${If} $allUsers == 1
-      ${If} ${RunningX64}
-        StrCpy $INSTDIR "$PROGRAMFILES64\${FOLDER}"
-      ${Else}
-        StrCpy $INSTDIR "$PROGRAMFILES\${FOLDER}"
+      ReadRegStr $1 HKCU "${UNINSTALL_KEY}" InstallLocation
+      ${If} $1 != ""
+        MessageBox MB_OK|MB_ICONINFORMATION "$(otherForUser)"
       ${EndIf}
     ${Else}
-      StrCpy $INSTDIR "$LOCALAPPDATA\Programs\${FOLDER}"
+      ReadRegStr $1 HKLM "${UNINSTALL_KEY}" InstallLocation
+      ${If} $1 != ""
+        MessageBox MB_OK|MB_ICONINFORMATION "$(otherForAll)"
+      ${EndIf}
     ${EndIf}
   ${EndIf}
 FunctionEnd
 
-; Writes one file of the folder from the installer; on failure, with the
-; file's name in $0, puts back what was there and ends the run.
+; $0 is "" where $INSTDIR is this program's to install into: an
+; installation's folder (an entry, for the user or for all users, names
+; it), the default folder, or a folder that holds none of the installer's
+; files. Otherwise $0 is the first such file, which the user owns.
+Function CheckFolder
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $0 $INSTDIR
+  Call Canonical
+  StrCpy $3 $0
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" InstallLocation
+  Call Canonical
+  StrCpy $1 $0
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" InstallLocation
+  Call Canonical
+  StrCpy $2 $0
+  StrCpy $0 ""
+  ${If} $1 != $3
+  ${AndIf} $2 != $3
+    Call DefaultFolder
+    Call Canonical
+    ${If} $0 == $3
+      StrCpy $0 ""
+    ${Else}
+      StrCpy $1 "${FILES}"
+      ${Do}
+        Call NextName
+        ${If} $0 == ""
+        ${OrIf} ${FileExists} "$INSTDIR\$0"
+          ${Break}
+        ${EndIf}
+      ${Loop}
+    ${EndIf}
+  ${EndIf}
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; The folder page goes on only to a folder the program may use.
+Function FolderChosen
+  Call CheckFolder
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$(notOurs)"
+    Abort
+  ${EndIf}
+FunctionEnd
+
+; The files this run has written, and the one it is writing (in the form of
+; FILES); the folders it has made, in the form of MADE_FOLDERS; the file it
+; failed on, for the message.
+Var written
+Var writing
+Var madeFolders
+Var failed
+
+; Writes one file of the folder from the installer. A file that cannot be
+; written ends the section, and .onInstFailed puts back what was there; so
+; does NSIS itself where the writing fails midway (a full disk).
 !macro Write name source
+  StrCpy $writing "${name}|"
+  StrCpy $failed "$INSTDIR\${name}"
   ClearErrors
   File "/oname=${name}" "${source}"
-  ${IfNot} ${Errors}
-  ${AndIf} ${FileExists} "$INSTDIR\${name}"
-    StrCpy $written "$written${name}|"
-  ${Else}
-    StrCpy $0 "$INSTDIR\${name}"
-    Call Failed
+  ${If} ${Errors}
+  ${OrIfNot} ${FileExists} "$INSTDIR\${name}"
+    Abort
   ${EndIf}
+  StrCpy $written "$written${name}|"
+  StrCpy $writing ""
 !macroend
 
-; Where the programs folder and the installation folder were missing, so
-; that a failed install removes them again; the files it has written, in
-; the form of FILES.
-Var madeFolder
-Var madePrograms
-Var written
-
-; Ends an install that could not write $0: removes what it wrote, puts back
-; what was there and says so.
-Function Failed
-  Push $0
-  StrCpy $1 $written
+; A failed install: removes what it wrote, puts back what was there, removes
+; the folders it made and says so. The process's current folder is moved
+; off them first: Windows removes no folder a process works in.
+Function .onInstFailed
+  SetOutPath "$TEMP"
+  StrCpy $1 "$written$writing"
   ${Do}
     Call NextName
     ${If} $0 == ""
@@ -420,32 +667,41 @@ Function Failed
     ${EndIf}
     Delete "$INSTDIR\$0"
   ${Loop}
-  Pop $0
   Call PutBack
-  ${If} $madeFolder == 1
-    RMDir "$INSTDIR"
-  ${EndIf}
-  ${If} $madePrograms == 1
-    RMDir "$LOCALAPPDATA\Programs"
-  ${EndIf}
+  StrCpy $1 $madeFolders
+  Call RemoveFolders
+  StrCpy $0 $failed
   MessageBox MB_OK|MB_ICONSTOP "$(notWritten)" /SD IDOK
   SetErrorLevel ${FILE_FAILED}
-  Quit
 FunctionEnd
 
 Section
   Call NotWhileRunning
-  ${IfNot} ${FileExists} "$INSTDIR\*.*"
-    StrCpy $madeFolder 1
+  Call CheckFolder
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONSTOP "$(notOurs)" /SD IDOK
+    SetErrorLevel ${NOT_OURS}
+    Quit
   ${EndIf}
-  ${If} $allUsers != 1
-  ${AndIfNot} ${FileExists} "$LOCALAPPDATA\Programs\*.*"
-    StrCpy $madePrograms 1
-  ${EndIf}
+  ; The folders missing up to the first that is there, deepest first.
+  StrCpy $madeFolders ""
+  StrCpy $1 $INSTDIR
+  ${Do}
+    ${If} ${FileExists} "$1\*.*"
+      ${Break}
+    ${EndIf}
+    StrCpy $madeFolders "$madeFolders$1|"
+    ${GetParent} $1 $2
+    ${If} $2 == ""
+    ${OrIf} $2 == $1
+      ${Break}
+    ${EndIf}
+    StrCpy $1 $2
+  ${Loop}
   Call SetAside
   ${If} $0 != ""
-    StrCpy $0 "$INSTDIR\$0"
-    Call Failed
+    StrCpy $failed "$INSTDIR\$0"
+    Abort
   ${EndIf}
 
   SetOverwrite try
@@ -457,22 +713,41 @@ Section
   ${EndIf}
   !insertmacro Write LICENSE.txt "${LICENSE}"
   !insertmacro Write README.txt "${README}"
+  !insertmacro Write README.ru.txt "${README_RU}"
+  StrCpy $writing "${UNINSTALLER}|"
+  StrCpy $failed "$INSTDIR\${UNINSTALLER}"
   ClearErrors
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
   ${If} ${Errors}
-    StrCpy $0 "$INSTDIR\${UNINSTALLER}"
-    Call Failed
+  ${OrIfNot} ${FileExists} "$INSTDIR\${UNINSTALLER}"
+    Abort
   ${EndIf}
   StrCpy $written "$written${UNINSTALLER}|"
+  StrCpy $writing ""
 
-  ; The shortcut is named in the installer's language; the entry's
-  ; DisplayName names the one an earlier install made.
-  ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" DisplayName
+  ; The shortcut is named in the installer's language; the entry names the
+  ; one an earlier install made (its DisplayName, before the entry kept the
+  ; shortcut's name).
+  ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" ${SHORTCUT_NAME}
+  ${If} $1 == ""
+    ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" DisplayName
+  ${EndIf}
   ${If} $1 != ""
     Delete "$SMPROGRAMS\$1.lnk"
   ${EndIf}
   CreateShortcut "$SMPROGRAMS\$(productName).lnk" "$INSTDIR\${PROGRAM}"
 
+  ; The folders an install into this folder made before stay this
+  ; installation's.
+  ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" InstallLocation
+  Call Canonical
+  StrCpy $1 $0
+  StrCpy $0 $INSTDIR
+  Call Canonical
+  ${If} $1 == $0
+    ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" ${MADE_FOLDERS}
+    StrCpy $madeFolders "$madeFolders$1"
+  ${EndIf}
   ; Whether this installer made the entries' key: by this run, or by the
   ; install this one replaces.
   ClearErrors
@@ -488,8 +763,11 @@ Section
   StrCpy $0 '"$INSTDIR\${UNINSTALLER}"'
   ${If} $allUsers == 1
     StrCpy $0 "$0 /AllUsers"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" DisplayName "$(entryForAll)"
+  ${Else}
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" DisplayName "$(entryForUser)"
   ${EndIf}
-  WriteRegStr SHCTX "${UNINSTALL_KEY}" DisplayName "$(productName)"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" ${SHORTCUT_NAME} "$(productName)"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" DisplayVersion "${VERSION}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" Publisher "$(publisher)"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" DisplayIcon "$INSTDIR\${PROGRAM}"
@@ -498,10 +776,15 @@ Section
   WriteRegStr SHCTX "${UNINSTALL_KEY}" QuietUninstallString "$0 /S"
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" NoModify 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" NoRepair 1
+  ${If} $madeFolders != ""
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" ${MADE_FOLDERS} $madeFolders
+  ${Else}
+    DeleteRegValue SHCTX "${UNINSTALL_KEY}" ${MADE_FOLDERS}
+  ${EndIf}
   ${If} $1 == 1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" ${MADE_PARENT} 1
   ${EndIf}
-  ; An old file held open after all is left as NAME.old; the install stands.
+  ; An old file held open after all is left set aside; the install stands.
   Call RemoveSetAside
   ; In KiB, as Add/Remove Programs reads it.
   ${GetSize} "$INSTDIR" "/S=0K" $1 $2 $3
@@ -510,6 +793,7 @@ Section
 SectionEnd
 
 Function un.onInit
+  !insertmacro OneAtATime
   !insertmacro ChooseUsers "un."
 FunctionEnd
 
@@ -528,13 +812,16 @@ Section Uninstall
     SetErrorLevel ${FILE_FAILED}
     Quit
   ${EndIf}
+  ; The folders the install made, where nothing else is in them; the
+  ; process works in the temporary folder, off them.
+  SetOutPath "$TEMP"
   RMDir "$INSTDIR"
-  ; The per-user programs folder too, if nothing else is in it: the
-  ; installer makes it where it is missing.
-  ${If} $allUsers != 1
-    RMDir "$LOCALAPPDATA\Programs"
+  ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" ${MADE_FOLDERS}
+  Call un.RemoveFolders
+  ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" ${SHORTCUT_NAME}
+  ${If} $1 == ""
+    ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" DisplayName
   ${EndIf}
-  ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" DisplayName
   ${If} $1 != ""
     Delete "$SMPROGRAMS\$1.lnk"
   ${EndIf}

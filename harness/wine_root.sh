@@ -2,7 +2,8 @@
 # Runs a command in a Debian root (the one scripts/common.sh makes for Wine's
 # 32-bit half), in a mount namespace of its own that shares with the machine
 # /dev, /proc, /sys, /tmp (X servers' sockets, Wine prefixes and their
-# servers' sockets) and each directory named in WINE_ROOT_SHARE (a
+# servers' sockets, and what is mounted under it, such as a test's small
+# drive) and each directory named in WINE_ROOT_SHARE (a
 # colon-separated list, such as the builds whose executables it runs). The
 # mounts end with the namespace's last process; nothing is mounted on the
 # machine itself. The command keeps this script's process id: every step
@@ -53,7 +54,7 @@ share() {
 share /dev --rbind
 share /proc --rbind
 share /sys --rbind
-share /tmp --bind
+share /tmp --rbind
 IFS=: read -r -a shared <<<"${WINE_ROOT_SHARE:-}"
 for directory in "${shared[@]}"; do
     [ -n "$directory" ] && share "$(realpath "$directory")" --bind

@@ -8,6 +8,7 @@
 //     wine_probe dismiss CLASS             presses OK in each of its message boxes
 //     wine_probe redraw CLASS              has the window erased and repainted
 //     wine_probe hold FILE                 keeps the file open until it is ended
+//     wine_probe closable                  a window that ends the probe when closed
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -298,6 +299,40 @@ int Hold(const char* path)
     return 0;
 }
 
+// A top-level window, as a program's: closed (WM_CLOSE, then WM_DESTROY),
+// it ends the probe with 0; a quit message it was not closed for ends it
+// with 3. Says "shown=1" once the window is.
+bool closableDestroyed = false;
+
+LRESULT CALLBACK ClosableProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY) {
+        closableDestroyed = true;
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int Closable()
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = ClosableProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"WineProbeClosable";
+    RegisterClassW(&windowClass);
+    const HWND window = CreateWindowW(windowClass.lpszClassName, L"closable", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+        CW_USEDEFAULT, CW_USEDEFAULT, 200, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (!window)
+        return 1;
+    std::printf("shown=1\n");
+    std::fflush(stdout);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+        DispatchMessageW(&message);
+    return closableDestroyed ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -323,6 +358,8 @@ int main(int argc, char** argv)
         return Redraw(argv[2]);
     if (command == "hold" && argc == 3)
         return Hold(argv[2]);
-    std::fprintf(stderr, "usage: wine_probe resources|icon|window|dismiss|redraw|hold ...\n");
+    if (command == "closable" && argc == 2)
+        return Closable();
+    std::fprintf(stderr, "usage: wine_probe resources|icon|window|dismiss|redraw|hold|closable ...\n");
     return 2;
 }

@@ -356,12 +356,12 @@ TEST_P(Installer, InstallsSilentlyStartsFromTheStartMenuAndUninstallsWithoutATra
         arguments.emplace_back("/AllUsers");
     ASSERT_EQ(RunWine(arguments), "exit 0");
 
-    // The files it added: the folder's four and the shortcut, with the
+    // The files it added: the folder's five and the shortcut, with the
     // folders they make.
     const std::set<std::string> installed = Files();
     std::set<std::string> expected;
     for (const std::string& file : {Folder() + "/koch-snowflake.exe", Folder() + "/LICENSE.txt",
-             Folder() + "/README.txt", Folder() + "/uninstall.exe", Shortcut()}) {
+             Folder() + "/README.txt", Folder() + "/README.ru.txt", Folder() + "/uninstall.exe", Shortcut()}) {
         expected.insert(file);
         for (fs::path folder = fs::path(file).parent_path(); !folder.empty(); folder = folder.parent_path())
             if (!before.contains(folder.generic_string() + "/"))
@@ -372,12 +372,15 @@ TEST_P(Installer, InstallsSilentlyStartsFromTheStartMenuAndUninstallsWithoutATra
     const fs::path folder = DriveC() / Folder();
     EXPECT_EQ(PeMachine(folder / "koch-snowflake.exe"), NativeMachine()) << "not the executable of the prefix's width";
     EXPECT_EQ(ReadFile(folder / "LICENSE.txt"), WithCrlf(ReadFile(PROJECT_SOURCE_DIR "/LICENSE")));
+    EXPECT_EQ(ReadFile(folder / "README.ru.txt"), WithCrlf(ReadFile(PROJECT_SOURCE_DIR "/data/README-windows.ru.txt")));
 
     // One entry, in the native view, describing what is installed.
     EXPECT_EQ(KeysNamingTheProgram(), 1);
     auto values = RegistryKey(RegistryFile(), entry);
     ASSERT_FALSE(values.empty()) << "no " << entry << " in " << RegistryFile();
-    EXPECT_EQ(values["DisplayName"], "Koch snowflake");
+    // Named for whom it is, so that an install for the user and one for all
+    // users are told apart in Add/Remove Programs.
+    EXPECT_EQ(values["DisplayName"], allUsers() ? "Koch snowflake (all users)" : "Koch snowflake (this user)");
     EXPECT_EQ(values["DisplayVersion"], Variable("PROGRAM_VERSION"));
     EXPECT_EQ(values["Publisher"], "Koch snowflake developers");
     const std::string location = values["InstallLocation"];
@@ -745,12 +748,421 @@ INSTANTIATE_TEST_SUITE_P(Wine, WhileRunning,
         RunningCase{"UninstallWhileAFileIsHeld", Operation::Uninstall, false, true, true}),
     [](const ::testing::TestParamInfo<RunningCase>& param) { return param.param.name; });
 
-// A language of the user's, as a locale, and the program's name and its
-// publisher in it.
+// A path of this side as Windows programs in the prefix reach it (Z:\...).
+std::string OnDriveZ(const fs::path& path)
+{
+    std::string windows = "Z:" + path.string();
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+}
+
+// Runs these lines in the prefix as a batch file, as a user's script does (a
+// /D= folder may hold spaces there), and reads the status the last ended
+// with in full: Wine hands Linux only its low 8 bits. nullopt if it did not
+// end or said no status. The prefix's server is not waited for.
+std::optional<long> RunBatch(const std::vector<std::string>& lines)
+{
+    const std::string batch = UserFolder() + "/Temp/koch-snowflake-run.bat";
+    fs::create_directories((DriveC() / batch).parent_path());
+    {
+        std::ofstream out(DriveC() / batch, std::ios::binary);
+        for (const std::string& line : lines)
+            out << "@" << line << "\r\n";
+        out << "@echo status=%errorlevel%\r\n";
+    }
+    Process wine(WinePrefix::Command({"wine", "cmd", "/c", OnWindows(batch)}), prefix->Environment(""));
+    const auto status = wine.Wait(120s);
+    if (!status)
+        wine.Kill();
+    fs::remove(DriveC() / batch);
+    const std::string out = wine.Stdout();
+    const auto at = out.find("status=");
+    if (!status || at == std::string::npos)
+        return std::nullopt;
+    return std::stol(out.substr(at + 7));
+}
+
+// The same with one line.
+std::optional<long> RunCommandLine(const std::string& line) { return RunBatch({line}); }
+
+// The installer, silent, with these arguments after /S.
+std::optional<long> RunInstaller(const std::string& arguments = "", const std::string& installer = "")
+{
+    return RunCommandLine(OnDriveZ(installer.empty() ? Variable("WINDOWS_INSTALLER") : installer) + " /S" +
+        (arguments.empty() ? "" : " ") + arguments);
+}
+
+// A small drive K: of the prefix: a tmpfs of that many KiB, mounted for the
+// test (which takes root) and linked from the prefix's dosdevices.
+class SmallDrive {
+public:
+    explicit SmallDrive(int kibibytes)
+    {
+        char pattern[] = "/tmp/koch-snowflake-drive-XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        directory_ = pattern;
+        Process mount({"mount", "-t", "tmpfs", "-o", "size=" + std::to_string(kibibytes) + "k", "tmpfs", directory_});
+        const auto status = mount.Wait(30s);
+        mounted_ = status && DescribeStatus(*status) == "exit 0";
+        if (mounted_)
+            fs::create_directory_symlink(directory_, Link());
+        else
+            why_ = mount.Stderr();
+    }
+    ~SmallDrive()
+    {
+        std::error_code ignored;
+        fs::remove(Link(), ignored);
+        if (mounted_) {
+            Process umount({"umount", "--lazy", directory_});
+            umount.Wait(30s);
+        }
+        fs::remove(directory_, ignored);
+    }
+    SmallDrive(const SmallDrive&) = delete;
+    SmallDrive& operator=(const SmallDrive&) = delete;
+
+    // Whether it is there; why not otherwise.
+    ::testing::AssertionResult Mounted() const
+    {
+        if (mounted_)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "cannot mount a tmpfs (it takes root): " << why_;
+    }
+    const std::string& Directory() const { return directory_; }
+
+    // Fills the drive up to that many KiB free.
+    void Fill(int freeKibibytes) const
+    {
+        const fs::path filler = fs::path(directory_) / "filler";
+        {
+            std::ofstream out(filler, std::ios::binary);
+            const std::string block(65536, 'x');
+            while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {}
+        }
+        std::error_code ignored;
+        const auto size = fs::file_size(filler, ignored);
+        const auto keep = static_cast<std::uintmax_t>(freeKibibytes) * 1024;
+        fs::resize_file(filler, size > keep ? size - keep : 0, ignored);
+    }
+
+    // Its files and folders (relative, folders with a trailing slash) with
+    // their contents.
+    std::map<std::string, std::string> Tree() const
+    {
+        std::map<std::string, std::string> tree;
+        if (directory_.empty())
+            return tree;
+        for (const auto& entry : fs::recursive_directory_iterator(directory_)) {
+            const std::string path = entry.path().lexically_relative(directory_).generic_string();
+            tree[entry.is_directory() ? path + "/" : path] = entry.is_directory() ? "" : ReadFile(entry.path());
+        }
+        return tree;
+    }
+
+private:
+    fs::path Link() const { return fs::path(prefix->Path()) / "dosdevices" / "k:"; }
+
+    std::string directory_, why_;
+    bool mounted_ = false;
+};
+
+// The installer shown on its first page, as a user who has started it and
+// not gone on: it holds the one-installer-at-a-time mutex meanwhile.
+class InteractiveInstaller {
+public:
+    InteractiveInstaller()
+        : x_(server_.Name()),
+          installer_(WinePrefix::Command({"wine", Variable("WINDOWS_INSTALLER")}), prefix->Environment(server_.Name()))
+    {
+    }
+    ~InteractiveInstaller()
+    {
+        installer_.Kill();
+        installer_.Wait(30s);
+    }
+    InteractiveInstaller(const InteractiveInstaller&) = delete;
+    InteractiveInstaller& operator=(const InteractiveInstaller&) = delete;
+
+    ::testing::AssertionResult Shown()
+    {
+        const std::string name = fs::path(Variable("WINDOWS_INSTALLER")).filename().string();
+        pid_t pid = 0;
+        if (!Eventually([&] { return (pid = FindProgram(name)) != 0; }, 30s))
+            return ::testing::AssertionFailure() << "the installer did not start";
+        if (x_.WaitForWindowOf(pid, 60s) == noWindow)
+            return ::testing::AssertionFailure() << "the installer showed no window";
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    XServer server_;
+    XConnection x_;
+    Process installer_;
+};
+
+// What a run must leave as it was, and what each case sets up first.
+enum class Setup {
+    Nothing,
+    InstalledOnAFullDrive,
+    InstalledOnADriveNowMissing,
+    SmallDrive,
+    FileInTheWay,
+    UsersFiles,
+    AnotherInstaller
+};
+
+// A run that cannot be done: it ends with its status, and every file of
+// drive C and of the small drive (same bytes), the entry and the shortcut
+// are as they were, with no folder that was not there.
+struct RefusedCase {
+    const char* name;
+    Setup setup;
+    // The installer's arguments after /S; the upgrade's installer runs
+    // where upgrade is set.
+    const char* arguments;
+    bool upgrade;
+    long status;
+};
+
+void PrintTo(const RefusedCase& refusedCase, std::ostream* out) { *out << refusedCase.name; }
+
+// The statuses of these runs, as docs/installer.md lists them.
+constexpr long fileFailedStatus = 5;
+constexpr long notOursStatus = 80;
+constexpr long badFolderStatus = 161;
+constexpr long anotherRunningStatus = 1618;
+
+// The folder's path relative to drive C, for a Windows path on it.
+std::string OnDriveCRelative(const std::string& windowsPath)
+{
+    return OnDriveC(windowsPath).lexically_relative(DriveC()).generic_string();
+}
+
+// Each case starts and ends with the program nowhere in the prefix.
+class InstallerCase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(prefix, nullptr);
+        ASSERT_EQ(RegistryMentionsOfTheProgram(), "") << "the prefix knows the program before the test";
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        prefix->WaitForServer(60s);
+        const auto values = RegistryKey("user.reg", programEntry);
+        const bool onTheDrive = values.contains("InstallLocation") && values.at("InstallLocation").starts_with("K:");
+        bool uninstalled = !values.contains("InstallLocation");
+        if (values.contains("InstallLocation") && (drive || !onTheDrive)) {
+            // A copy of the uninstaller run so that it is waited for, as it
+            // runs itself.
+            const std::string location = values.at("InstallLocation");
+            const std::string copy = OnWindows(UserFolder() + "/Temp/koch-snowflake-uninstall.exe");
+            uninstalled = RunBatch({"copy /y \"" + location + R"(\uninstall.exe" ")" + copy + "\" >nul",
+                              "\"" + copy + "\" /S _?=" + location}) == 0;
+            fs::remove(DriveC() / UserFolder() / "Temp/koch-snowflake-uninstall.exe", ignored);
+            // Every installation still there uninstalls.
+            EXPECT_TRUE(uninstalled) << "the uninstall after the test failed";
+        }
+        if (!uninstalled) {
+            // Only the entry and the shortcut are left to remove, for the
+            // next test.
+            RunCommandLine(R"(reg delete HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\koch-snowflake /f)");
+            fs::remove(
+                DriveC() / UserFolder() / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Koch snowflake.lnk",
+                ignored);
+        }
+        prefix->WaitForServer(60s);
+        drive.reset();
+        for (const std::string& folder : madeByTheTest)
+            fs::remove_all(DriveC() / folder, ignored);
+    }
+
+    // The folders of drive C the test made, removed after it; the small
+    // drive, where it takes one.
+    std::vector<std::string> madeByTheTest;
+    std::optional<SmallDrive> drive;
+};
+
+class Refused : public InstallerCase, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(Refused, EndsWithItsStatusChangingNothing)
+{
+    const RefusedCase& test = GetParam();
+    std::optional<InteractiveInstaller> first;
+    switch (test.setup) {
+    case Setup::Nothing:
+        break;
+    case Setup::InstalledOnAFullDrive:
+        // Room for the installation and no more than 48 KiB besides.
+        drive.emplace(4096);
+        ASSERT_TRUE(drive->Mounted());
+        ASSERT_EQ(RunInstaller("/D=K:\\Koch snowflake"), 0);
+        ASSERT_TRUE(prefix->WaitForServer(60s));
+        ASSERT_TRUE(fs::exists(fs::path(drive->Directory()) / "Koch snowflake/uninstall.exe"));
+        drive->Fill(48);
+        break;
+    case Setup::InstalledOnADriveNowMissing:
+        drive.emplace(4096);
+        ASSERT_TRUE(drive->Mounted());
+        ASSERT_EQ(RunInstaller("/D=K:\\Koch snowflake"), 0);
+        ASSERT_TRUE(prefix->WaitForServer(60s));
+        drive.reset();
+        break;
+    case Setup::SmallDrive:
+        drive.emplace(128);
+        ASSERT_TRUE(drive->Mounted());
+        break;
+    case Setup::FileInTheWay:
+        // A file where the folder's parent would be made.
+        madeByTheTest.emplace_back("in the way");
+        std::ofstream(DriveC() / "in the way") << "a file\r\n";
+        break;
+    case Setup::UsersFiles: {
+        // A folder of the user's with files of the installer's names, and
+        // one named as the installer once set its files aside.
+        const fs::path folder = DriveC() / "users/Public/Documents";
+        fs::create_directories(folder);
+        madeByTheTest.emplace_back("users/Public/Documents/README.txt");
+        madeByTheTest.emplace_back("users/Public/Documents/README.txt.old");
+        std::ofstream(folder / "README.txt") << "the user's own notes\r\n";
+        std::ofstream(folder / "README.txt.old") << "the user's older notes\r\n";
+        break;
+    }
+    case Setup::AnotherInstaller:
+        first.emplace();
+        ASSERT_TRUE(first->Shown());
+        break;
+    }
+    ASSERT_TRUE(test.setup == Setup::AnotherInstaller || prefix->WaitForServer(60s));
+    const auto tree = Tree();
+    const auto driveTree = drive ? drive->Tree() : std::map<std::string, std::string>{};
+    const auto values = RegistryKey("user.reg", programEntry);
+    const auto keys = UninstallKeys();
+
+    EXPECT_EQ(RunInstaller(test.arguments, test.upgrade ? Variable("UPGRADE_INSTALLER") : ""), test.status);
+    first.reset();
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    EXPECT_EQ(Changes(tree, Tree()), std::set<std::string>{});
+    if (drive) {
+        std::set<std::string> changes;
+        const auto after = drive->Tree();
+        for (const auto& path : Changes(driveTree, after))
+            if (path != "filler")
+                changes.insert(path);
+        EXPECT_EQ(changes, std::set<std::string>{}) << "on the small drive";
+    }
+    EXPECT_EQ(RegistryKey("user.reg", programEntry), values);
+    EXPECT_EQ(UninstallKeys(), keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wine, Refused,
+    ::testing::Values(RefusedCase{"UpgradeOnAFullDrive", Setup::InstalledOnAFullDrive, "", true, fileFailedStatus},
+        RefusedCase{"InstallOnAFullDrive", Setup::SmallDrive, "/D=K:\\Koch snowflake", false, fileFailedStatus},
+        RefusedCase{"InstallWhereNoFolderCanBeMade", Setup::FileInTheWay, "/D=C:\\in the way\\Koch snowflake", false,
+            badFolderStatus},
+        RefusedCase{"ReinstallOnADriveNowMissing", Setup::InstalledOnADriveNowMissing, "", false, fileFailedStatus},
+        RefusedCase{"InstallOnAMissingDrive", Setup::Nothing, "/D=Q:\\Koch snowflake", false, badFolderStatus},
+        RefusedCase{"InstallIntoADrivesRoot", Setup::Nothing, "/D=C:\\", false, badFolderStatus},
+        RefusedCase{"InstallIntoADrivesRootWithoutSeparator", Setup::Nothing, "/D=C:", false, badFolderStatus},
+        RefusedCase{
+            "InstallIntoTheUsersFolder", Setup::UsersFiles, "/D=C:\\users\\Public\\Documents", false, notOursStatus},
+        RefusedCase{"InstallWhileAnotherInstallerRuns", Setup::AnotherInstaller, "", false, anotherRunningStatus}),
+    [](const ::testing::TestParamInfo<RefusedCase>& param) { return param.param.name; });
+
+class InstallerFolder : public InstallerCase {};
+
+// An install into a folder whose parents are missing makes them, and its
+// uninstall removes them again: the prefix is as it was.
+TEST_F(InstallerFolder, UninstallRemovesTheParentsTheInstallMade)
+{
+    madeByTheTest.emplace_back("My Apps");
+    const auto tree = Tree();
+    ASSERT_EQ(RunInstaller("/D=C:\\My Apps\\Koch snowflake"), 0);
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    ASSERT_TRUE(fs::exists(DriveC() / "My Apps/Koch snowflake/uninstall.exe"));
+    ASSERT_EQ(RunCommandLine("\"C:\\My Apps\\Koch snowflake\\uninstall.exe\" /S"), 0);
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    EXPECT_EQ(Changes(tree, Tree()), std::set<std::string>{});
+    EXPECT_EQ(RegistryMentionsOfTheProgram(), "");
+}
+
+// An upgrade goes where the installed version is, not to the default folder.
+TEST_F(InstallerFolder, UpgradeTakesTheInstalledFolder)
+{
+    madeByTheTest.emplace_back("Snow flake");
+    ASSERT_EQ(RunInstaller("/D=C:\\Snow flake"), 0);
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    const auto before = Tree();
+    ASSERT_EQ(RunInstaller("", Variable("UPGRADE_INSTALLER")), 0);
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    auto changes = Changes(before, Tree());
+    // A shortcut rewritten holds its target's new times.
+    changes.erase(UserFolder() + "/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Koch snowflake.lnk");
+    EXPECT_EQ(changes, (std::set<std::string>{"Snow flake/README.txt", "Snow flake/uninstall.exe"}));
+    EXPECT_NE(
+        ReadFile(DriveC() / "Snow flake/README.txt").find("version " + Variable("UPGRADE_VERSION")), std::string::npos);
+    const auto values = RegistryKey("user.reg", programEntry);
+    EXPECT_EQ(OnDriveCRelative(values.at("InstallLocation")), "Snow flake");
+    EXPECT_EQ(values.at("DisplayVersion"), Variable("UPGRADE_VERSION"));
+}
+
+// Files beside the installation that it did not make, named as it would
+// set its own aside, are neither replaced by a reinstall nor removed by the
+// uninstall.
+TEST_F(InstallerFolder, KeepsTheUsersFilesBesideItsOwn)
+{
+    ASSERT_EQ(RunInstaller(), 0);
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    const std::string location = RegistryKey("user.reg", programEntry).at("InstallLocation");
+    const fs::path folder = OnDriveC(location);
+    const std::map<std::string, std::string> users{{"README.txt.old", "the user's notes\r\n"},
+        {"koch-snowflake.exe.old", "the user's copy\r\n"}, {"LICENSE.txt.old1", "the user's licence\r\n"}};
+    for (const auto& [name, content] : users)
+        std::ofstream(folder / name, std::ios::binary) << content;
+    madeByTheTest.push_back(folder.lexically_relative(DriveC()).generic_string());
+    ASSERT_EQ(RunInstaller(), 0);
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    for (const auto& [name, content] : users)
+        EXPECT_EQ(ReadFile(folder / name), content) << name << " after the reinstall";
+    ASSERT_EQ(RunCommandLine("\"" + location + "\\uninstall.exe\" /S"), 0);
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"LICENSE.txt.old1", "README.txt.old", "koch-snowflake.exe.old"}));
+    for (const auto& [name, content] : users)
+        EXPECT_EQ(ReadFile(folder / name), content) << name << " after the uninstall";
+}
+
+// A silent install closes the running program as its close box does
+// (WM_CLOSE, so that its window is destroyed), not by a quit message: the
+// probe, standing in for the program in its folder, ends with 0 only so.
+TEST_F(InstallerFolder, ClosesTheProgramAsItsCloseBoxDoes)
+{
+    const std::string folder = UserFolder() + "/AppData/Local/Programs/Koch snowflake";
+    madeByTheTest.push_back(folder);
+    fs::create_directories(DriveC() / folder);
+    fs::copy_file(Variable("WINDOWS_PROBE"), DriveC() / folder / "koch-snowflake.exe");
+    XServer server;
+    Process probe(WinePrefix::Command({"wine", OnWindows(folder + "/koch-snowflake.exe"), "closable"}),
+        prefix->Environment(server.Name()));
+    ASSERT_TRUE(Eventually([&] { return probe.Stdout().find("shown=1") != std::string::npos; }, 60s)) << probe.Stderr();
+    EXPECT_EQ(RunInstaller(), 0);
+    const auto status = probe.Wait(30s);
+    ASSERT_TRUE(status) << "the probe was not closed";
+    EXPECT_EQ(DescribeStatus(*status), "exit 0") << "not closed as its close box closes it";
+}
+
+// A language of the user's, as a locale, and the program's name, its
+// entry's name for an install for the user and its publisher in it.
 struct Language {
     const char* name;
     const char* locale;
     const char* programName;
+    const char* entryName;
     const char* publisher;
 };
 
@@ -826,7 +1238,7 @@ TEST_P(InstallerLanguage, NamesTheShortcutAndTheEntryInTheUsersLanguage)
         std::count_if(added.begin(), added.end(), [](const std::string& path) { return path.ends_with(".lnk"); }), 1);
     const auto values = RegistryKey("user.reg", programEntry);
     ASSERT_TRUE(values.contains("DisplayName"));
-    EXPECT_EQ(values.at("DisplayName"), language.programName);
+    EXPECT_EQ(values.at("DisplayName"), language.entryName);
     ASSERT_TRUE(values.contains("Publisher"));
     EXPECT_EQ(values.at("Publisher"), language.publisher);
     // The folder is named the same in every language.
@@ -840,8 +1252,10 @@ TEST_P(InstallerLanguage, NamesTheShortcutAndTheEntryInTheUsersLanguage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Wine, InstallerLanguage,
-    ::testing::Values(Language{"English", "en_US.UTF-8", "Koch snowflake", "Koch snowflake developers"},
-        Language{"Russian", "ru_RU.UTF-8", "Снежинка Коха", "Разработчики «Снежинки Коха»"}),
+    ::testing::Values(
+        Language{"English", "en_US.UTF-8", "Koch snowflake", "Koch snowflake (this user)", "Koch snowflake developers"},
+        Language{"Russian", "ru_RU.UTF-8", "Снежинка Коха", "Снежинка Коха (для текущего пользователя)",
+            "Разработчики «Снежинки Коха»"}),
     [](const ::testing::TestParamInfo<Language>& param) { return param.param.name; });
 
 }  // namespace
