@@ -57,7 +57,7 @@ std::string Variable(const char* name)
 
 std::string ReadFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    const std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
@@ -65,7 +65,7 @@ std::string ReadFile(const fs::path& path)
 
 std::string Lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
@@ -92,8 +92,7 @@ std::set<std::string> Files()
 std::set<std::string> Difference(const std::set<std::string>& first, const std::set<std::string>& second)
 {
     std::set<std::string> difference;
-    std::set_difference(
-        first.begin(), first.end(), second.begin(), second.end(), std::inserter(difference, difference.begin()));
+    std::ranges::set_difference(first, second, std::inserter(difference, difference.begin()));
     return difference;
 }
 
@@ -104,7 +103,7 @@ fs::path OnDriveC(const std::string& windowsPath)
         windowsPath.substr(1, 2) != ":\\")
         return {};
     std::string rest = windowsPath.substr(3);
-    std::replace(rest.begin(), rest.end(), '\\', '/');
+    std::ranges::replace(rest, '\\', '/');
     return DriveC() / rest;
 }
 
@@ -189,7 +188,7 @@ std::set<std::string> UninstallKeys()
         std::istringstream lines(ReadFile(fs::path(prefix->Path()) / file));
         std::string line;
         while (std::getline(lines, line))
-            if (line.rfind('[', 0) == 0 && line.find(R"(\\CurrentVersion\\Uninstall)") != std::string::npos)
+            if (line.starts_with('[') && line.find(R"(\\CurrentVersion\\Uninstall)") != std::string::npos)
                 keys.insert(std::string(file) + ": " + line.substr(0, line.find(']') + 1));
     }
     return keys;
@@ -203,7 +202,7 @@ int KeysNamingTheProgram()
         std::istringstream lines(Lower(ReadFile(fs::path(prefix->Path()) / file)));
         std::string line;
         while (std::getline(lines, line))
-            count += line.rfind('[', 0) == 0 && line.find("koch") != std::string::npos;
+            count += line.starts_with('[') && line.find("koch") != std::string::npos;
     }
     return count;
 }
@@ -217,7 +216,7 @@ std::string RegistryMentionsOfTheProgram()
         std::istringstream lines(ReadFile(fs::path(prefix->Path()) / file));
         std::string line, key;
         while (std::getline(lines, line)) {
-            if (line.rfind('[', 0) == 0)
+            if (line.starts_with('['))
                 key = line;
             if (Lower(line).find("koch") != std::string::npos)
                 mentions += std::string(file) + ": " + key + (line == key ? "" : " " + line) + "\n";
@@ -237,7 +236,7 @@ unsigned PeMachine(const fs::path& path)
             value = value << 8 | static_cast<unsigned char>(bytes.at(offset + i));
         return value;
     };
-    if (bytes.size() < 0x40 || bytes.compare(0, 2, "MZ") != 0)
+    if (bytes.size() < 0x40 || !bytes.starts_with("MZ"))
         return 0;
     const std::uint32_t header = at(0x3c, 4);
     if (bytes.size() < header + 6 || bytes.compare(header, 4, std::string("PE\0\0", 4)) != 0)
@@ -249,7 +248,7 @@ unsigned PeMachine(const fs::path& path)
 std::string WithCrlf(const std::string& text)
 {
     std::string converted;
-    for (char c : text) {
+    for (const char c : text) {
         if (c == '\n')
             converted += '\r';
         converted += c;
@@ -399,7 +398,7 @@ TEST_P(Installer, InstallsSilentlyStartsFromTheStartMenuAndUninstallsWithoutATra
     // The shortcut starts the program: its caption, its frame.
     {
         XServer server;
-        WindowManager windowManager(server);
+        const WindowManager windowManager(server);
         XConnection x(server.Name());
         Process start(WinePrefix::Command({"wine", "start", "/unix", (DriveC() / Shortcut()).string()}),
             prefix->Environment(server.Name()));
@@ -459,11 +458,11 @@ TEST(InstallerVersion, NamesTheLicencesCopyright)
     ASSERT_EQ(DescribeStatus(*status), "exit 0") << wrestool.Stderr();
     std::string line;
     std::istringstream licence(ReadFile(PROJECT_SOURCE_DIR "/LICENSE"));
-    while (std::getline(licence, line) && line.rfind("Copyright ", 0) != 0) {}
+    while (std::getline(licence, line) && !line.starts_with("Copyright ")) {}
     ASSERT_EQ(line.rfind("Copyright ", 0), 0u) << "LICENSE has no copyright line";
     // The line in UTF-16LE, as the resource holds it, and its end.
     std::string utf16;
-    for (char c : line + '\0')
+    for (const char c : line + '\0')
         utf16 += std::string{c, '\0'};
     const std::string resource = wrestool.Stdout();
     int blocks = 0;
@@ -500,7 +499,7 @@ std::set<std::string> Changes(
 std::string OnWindows(const std::string& path)
 {
     std::string windows = "C:\\" + path;
-    std::replace(windows.begin(), windows.end(), '/', '\\');
+    std::ranges::replace(windows, '/', '\\');
     return windows;
 }
 
@@ -752,7 +751,7 @@ INSTANTIATE_TEST_SUITE_P(Wine, WhileRunning,
 std::string OnDriveZ(const fs::path& path)
 {
     std::string windows = "Z:" + path.string();
-    std::replace(windows.begin(), windows.end(), '/', '\\');
+    std::ranges::replace(windows, '/', '\\');
     return windows;
 }
 
@@ -1146,7 +1145,7 @@ TEST_F(InstallerFolder, ClosesTheProgramAsItsCloseBoxDoes)
     madeByTheTest.push_back(folder);
     fs::create_directories(DriveC() / folder);
     fs::copy_file(Variable("WINDOWS_PROBE"), DriveC() / folder / "koch-snowflake.exe");
-    XServer server;
+    const XServer server;
     Process probe(WinePrefix::Command({"wine", OnWindows(folder + "/koch-snowflake.exe"), "closable"}),
         prefix->Environment(server.Name()));
     ASSERT_TRUE(Eventually([&] { return probe.Stdout().find("shown=1") != std::string::npos; }, 60s)) << probe.Stderr();

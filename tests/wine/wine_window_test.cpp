@@ -337,8 +337,8 @@ TEST_P(WineWindowAt, ShowsTheProgramsOwnIconAtTheSystemsSizes)
     ASSERT_EQ(icons.size(), 2u);
     for (const int side : {large, small}) {
         SCOPED_TRACE("the " + std::to_string(side) + " x " + std::to_string(side) + " icon");
-        const auto shown = std::find_if(icons.begin(), icons.end(),
-            [&](const ArgbImage& icon) { return icon.width == side && icon.height == side; });
+        const auto shown = std::ranges::find_if(
+            icons, [&](const ArgbImage& icon) { return icon.width == side && icon.height == side; });
         ASSERT_NE(shown, icons.end()) << "no icon of that size";
         const ArgbImage resource = ProbeIcon(side);
         ASSERT_EQ(resource.pixels.size(), static_cast<std::size_t>(side * side)) << "the probe read no icon";
@@ -461,7 +461,7 @@ protected:
                 for (std::string line; std::getline(lines, line);) {
                     const std::string start =
                         std::string("frame ").append(std::to_string(colours.size() + 1)).append(" starts on ");
-                    if (line.rfind(start, 0) == 0)
+                    if (line.starts_with(start))
                         colours.push_back(ParseRgb(line.substr(start.size())));
                 }
                 return colours.size() >= count;
@@ -632,7 +632,7 @@ TEST_P(WineWindowWithoutGl, ShowsTheBoxOnTheScreenAboveTheWindow)
         if (over.width <= 0 || over.height <= 0)
             return false;
         const Image image = x->CaptureScreen(over);
-        return std::any_of(image.pixels.begin(), image.pixels.end(), [&](Rgb pixel) { return pixel != face; });
+        return std::ranges::any_of(image.pixels, [&](Rgb pixel) { return pixel != face; });
     };
     EXPECT_TRUE(Eventually(showsTheBox, 10s))
         << "the screen shows only the form's colour where the box stands over the client area, " << over;
@@ -722,7 +722,7 @@ TEST_F(WineExecutable, HasTheProjectsVersionInEnglishAndRussian)
     // The licence's holder, as the licence names it.
     std::ifstream licence(LICENSE_PATH);
     std::string copyright;
-    while (std::getline(licence, copyright) && copyright.rfind("Copyright ", 0) != 0) {}
+    while (std::getline(licence, copyright) && !copyright.starts_with("Copyright ")) {}
     ASSERT_NE(copyright, "") << "no copyright line in " << LICENSE_PATH;
     // Each language's block, by its language identifier.
     for (const auto& [language, name] : {std::pair{"0409", "Koch snowflake"}, std::pair{"0419", "Снежинка Коха"}}) {
