@@ -90,6 +90,18 @@ other_suite="$(
     done
 )"
 other_root="$root/build-$other_suite-root"
+# Whether the other release is a later one than the machine's: a package
+# built here installs there only then (a package built on Debian 13 needs
+# Debian 13's libraries).
+other_suite_is_later() {
+    local machine suite later=false
+    machine="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+    for suite in "${supported_suites[@]}"; do
+        [ "$suite" = "$other_suite" ] && { $later; return; }
+        [ "$suite" = "$machine" ] && later=true
+    done
+    return 1
+}
 other_root_packages=("${build_packages[@]}" "${headless_packages[@]}" "${window_manager_packages[@]}"
     "${test_packages[@]}")
 # What making a root takes on the machine.
