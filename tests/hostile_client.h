@@ -71,4 +71,20 @@ public:
 
     // The maximum size WM_NORMAL_HINTS gives; nullopt where it gives none.
     std::optional<std::pair<int, int>> MaxSize(Window window);
+
+    // What a window manager reads of a client as it takes it on (ICCCM
+    // 4.1.2, EWMH): its icon's names, whose process on which machine it is,
+    // the protocols it takes part in, whether it takes input and how it
+    // starts, and where it asks to stand.
+    struct Manners {
+        std::string iconName, netIconName, machine;
+        std::vector<long> pid;
+        std::vector<std::string> protocols;
+        long hintsFlags = 0;
+        bool input = false;
+        int initialState = 0;
+        long sizeFlags = 0;
+        int x = 0, y = 0, gravity = 0;
+    };
+    Manners MannersOf(Window window);
 };
