@@ -276,6 +276,30 @@ TEST(FaultWithTheServerAlive, IsNotTakenForTheServersLoss)
         << DescribeStatus(*status) << "; stderr: " << error;
 }
 
+// A fault signal another process sends, with the server alive, ends the
+// program as that signal does: taken again once the handler that was
+// there before is back, not dropped.
+class FaultSignalSentByAnotherProcess : public ::testing::TestWithParam<int> {};
+
+TEST_P(FaultSignalSentByAnotherProcess, EndsTheProgramAsTheSignalDoes)
+{
+    const XServer server;
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    ASSERT_NE(WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
+    ASSERT_EQ(kill(program->Pid(), GetParam()), 0);
+    const auto status = program->Wait(10s);
+    ASSERT_TRUE(status) << "still running after the signal";
+    const std::string error = program->Stderr();
+    EXPECT_EQ(error.find("lost the connection"), std::string::npos) << error;
+    EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam()) ||
+        error.find(GetParam() == SIGSEGV ? "SEGV" : "BUS") != std::string::npos)
+        << DescribeStatus(*status) << "; stderr: " << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FaultSignalSentByAnotherProcess, ::testing::Values(SIGSEGV, SIGBUS),
+    [](const auto& test) { return std::string(test.param == SIGSEGV ? "Segv" : "Bus"); });
+
 // --- A fault after the server's loss ---------------------------------------
 
 // Mesa's GLX can fault on a reply the server never sent: that is the
