@@ -266,3 +266,29 @@ HostileClient::Manners HostileClient::MannersOf(Window window)
     }
     return manners;
 }
+
+void HostileClient::RedirectRootSubstructure()
+{
+    XSelectInput(display_, Root(), SubstructureRedirectMask);
+    XSync(display_, False);
+}
+
+std::optional<Window> HostileClient::WaitForClientMessage(const char* type, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const Atom wanted = Intern(type);
+    for (;;) {
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == wanted)
+                return event.xclient.window;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left.count()) + 1);
+    }
+}

@@ -69,6 +69,13 @@ public:
 
     Window Root();
 
+    // Selects on the root what a window manager that asks for no notices
+    // there does: the redirection of its children's requests only.
+    void RedirectRootSubstructure();
+    // The window named by the first client message of that type to reach
+    // this client within the timeout.
+    std::optional<Window> WaitForClientMessage(const char* type, std::chrono::milliseconds timeout);
+
     // The maximum size WM_NORMAL_HINTS gives; nullopt where it gives none.
     std::optional<std::pair<int, int>> MaxSize(Window window);
 
