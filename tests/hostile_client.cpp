@@ -292,3 +292,17 @@ std::optional<Window> HostileClient::WaitForClientMessage(const char* type, std:
         poll(&connection, 1, static_cast<int>(left.count()) + 1);
     }
 }
+
+std::optional<HostileClient::RawPixel> HostileClient::RawPixelAt(Window window, int x, int y)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes) || !attributes.visual)
+        return std::nullopt;
+    XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return std::nullopt;
+    const RawPixel raw{XGetPixel(image, 0, 0), attributes.visual->red_mask, attributes.visual->green_mask,
+        attributes.visual->blue_mask};
+    XDestroyImage(image);
+    return raw;
+}

@@ -94,4 +94,11 @@ public:
         int x = 0, y = 0, gravity = 0;
     };
     Manners MannersOf(Window window);
+
+    // The pixel the window shows at that point, as the server holds it, and
+    // the red, green and blue masks of the window's visual.
+    struct RawPixel {
+        unsigned long pixel, red, green, blue;
+    };
+    std::optional<RawPixel> RawPixelAt(Window window, int x, int y);
 };

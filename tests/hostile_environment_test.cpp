@@ -1,8 +1,8 @@
 // The program started in unkind surroundings: stderr closed or a broken
 // pipe, a GL that cannot draw, the X server dying as it starts, a DISPLAY
 // full of control characters, floating-point traps turned on before main, a
-// fault after the server has gone. Each case starts its own X server where
-// it needs one.
+// screen of another depth, a fault signal with the server alive or a fault
+// after it has gone. Each case starts its own X server where it needs one.
 
 #include "harness/eventually.h"
 #include "hostile_client.h"
@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
@@ -258,6 +259,42 @@ TEST_F(TrapsOnBeforeMain, FirstFrameIsStillDrawn)
     EXPECT_TRUE(ShowsTheFrameAgain(*x, window, first)) << Fate(*program);
     EXPECT_EQ(program->Stderr(), "");
 }
+
+// --- Screens of other depths ------------------------------------------------
+
+// The form's button-face grey, 240 of 255, is the nearest level each of the
+// visual's channels has, however many bits it has: 5 and 6 at depth 16, 8,
+// and 10 at depth 30. Without GLX the window is never painted, and shows it.
+class UnpaintedWindowAtDepth : public ::testing::TestWithParam<int> {};
+
+// The level nearest 240 of 255 in the mask's bits, placed there.
+unsigned long GreyInMask(unsigned long mask)
+{
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0)
+        ++shift;
+    const unsigned long top = mask >> shift;
+    return static_cast<unsigned long>(std::lround(240.0 * static_cast<double>(top) / 255.0)) << shift;
+}
+
+TEST_P(UnpaintedWindowAtDepth, ShowsTheButtonFaceGreyAsNearAsEachChannelHasIt)
+{
+    const XServer server(XServer::Glx::Off, {1280, 1024}, XServer::Listen::Local, GetParam());
+    HostileClient x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    const Window window = WaitForWindow(x, *program);
+    ASSERT_NE(window, noWindow) << "no window: " << Fate(*program);
+    ASSERT_TRUE(Eventually([&] { return LineCount(program->Stderr()) > 0; }, 10s)) << Fate(*program);
+    const auto raw = x.RawPixelAt(window, 10, 10);
+    ASSERT_TRUE(raw);
+    const unsigned long colour = raw->red | raw->green | raw->blue;
+    EXPECT_EQ(raw->pixel & colour, GreyInMask(raw->red) | GreyInMask(raw->green) | GreyInMask(raw->blue))
+        << std::hex << "pixel 0x" << raw->pixel << ", masks 0x" << raw->red << " 0x" << raw->green << " 0x"
+        << raw->blue;
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, UnpaintedWindowAtDepth, ::testing::Values(16, 24, 30),
+    [](const auto& test) { return "Depth" + std::to_string(test.param); });
 
 // --- A crash of the program's own, with the server alive ----------------------
 
