@@ -1,7 +1,8 @@
 // The program under window managers that misbehave: one that has gone and
 // left its check window named on the root, one frozen, one that never
 // answers or answers nonsense, one that sizes the window before its first
-// paint. Each case starts its own X server.
+// paint, one that selects only the redirection of the root's substructure.
+// Each case starts its own X server.
 
 #include "harness/eventually.h"
 #include "harness/xlink.h"
