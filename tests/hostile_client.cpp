@@ -306,3 +306,17 @@ std::optional<HostileClient::RawPixel> HostileClient::RawPixelAt(Window window, 
     XDestroyImage(image);
     return raw;
 }
+
+void HostileClient::SendProtocolsMessage(Window window, const char* protocol, int format)
+{
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = Intern("WM_PROTOCOLS");
+    message.xclient.format = format;
+    // The same bytes whatever the format: the atom's, then the time's.
+    message.xclient.data.l[0] = static_cast<long>(Intern(protocol));
+    message.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &message);
+    XSync(display_, False);
+}

@@ -65,6 +65,9 @@ public:
         std::array<long, 5> data;
     };
     void SendPing(Window window, long timestamp);
+    // A WM_PROTOCOLS message naming that protocol, sent to the window in
+    // that format (a window manager's are 32).
+    void SendProtocolsMessage(Window window, const char* protocol, int format);
     std::optional<Pong> WaitForPong(long timestamp, std::chrono::milliseconds timeout);
 
     Window Root();
