@@ -30,8 +30,8 @@ using ::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest's printer finds
 
 // The program started under another name: WM_CLASS's class is still the
 // program's, the desktop entry's StartupWMClass, and its lines still begin
-// with the program's name; the instance name is RESOURCE_NAME, else the
-// base name of argv[0].
+// with the program's name; the instance name is RESOURCE_NAME where it is
+// set to a name, else the base name of argv[0].
 struct NameCase {
     const char* name;
     const char* argv0;         // "": the executable's own path
@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Names, WindowClass,
     ::testing::Values(NameCase{"AsInstalled", "", nullptr, "koch-snowflake"},
         NameCase{"Renamed", "renamed-viewer", nullptr, "renamed-viewer"},
         NameCase{"RenamedWithAFolder", "/opt/viewers/renamed-viewer", nullptr, "renamed-viewer"},
-        NameCase{"RenamedWithAResourceName", "renamed-viewer", "snowflake-resource", "snowflake-resource"}),
+        NameCase{"RenamedWithAResourceName", "renamed-viewer", "snowflake-resource", "snowflake-resource"},
+        NameCase{"RenamedWithAnEmptyResourceName", "renamed-viewer", "", "renamed-viewer"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // What a window manager reads of the window as it takes it on: the icon
