@@ -11,14 +11,14 @@
 #include <fstream>
 #include <stdexcept>
 
-XServer::XServer(Glx glx, Size screen, Listen listen)
+XServer::XServer(Glx glx, Size screen, Listen listen, int depth)
 {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-        std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24", "-nolisten", "tcp", "-noreset",
-        "-br"};
+        std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x" + std::to_string(depth), "-nolisten",
+        "tcp", "-noreset", "-br"};
     if (glx == Glx::Off)
         argv.insert(argv.end(), {"-extension", "GLX"});
     else if (glx == Glx::Indirect)

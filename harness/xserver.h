@@ -23,7 +23,8 @@ public:
     // Whether it also listens on TCP, on the loopback as on every address.
     enum class Listen { Local, AlsoTcp };
 
-    explicit XServer(Glx glx = Glx::On, Size screen = {1280, 1024}, Listen listen = Listen::Local);
+    // The screen's depth, in bits a pixel.
+    explicit XServer(Glx glx = Glx::On, Size screen = {1280, 1024}, Listen listen = Listen::Local, int depth = 24);
 
     // The display name, ":N".
     const std::string& Name() const { return name_; }

@@ -1,8 +1,9 @@
 // The window sized past what the GL can draw into, or at its limits and
 // just past them: the window manager is told the limits, a window within
 // them is painted, and one past them is said once and left unpainted until
-// it is smaller. And the GL's own reads of the window's size, which go
-// through the program's answer. Each case starts its own X server.
+// it is smaller; limits that make no sense are taken as none. And the GL's
+// own reads of the window's size, which go through the program's answer.
+// Each case starts its own X server.
 
 #include "harness/eventually.h"
 #include "harness/probe.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -111,6 +113,38 @@ INSTANTIATE_TEST_SUITE_P(Limits, AtTheGlLimits,
         LimitCase{"OneTallerThanTheViewportLimit", "SMALL_GL_VIEWPORT", "701x603", 701, 603, 701, 604},
         LimitCase{"AtTheTextureLimit", "SMALL_GL_TEXTURE", "650", 650, 650, 650, 650},
         LimitCase{"OneTallerThanTheTextureLimit", "SMALL_GL_TEXTURE", "650", 650, 650, 650, 651}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- Limits that make no sense ---------------------------------------------
+
+// A GL that tells no room on one side, or none at all, tells nothing
+// about what it can draw into: no limit is known, none is told to the
+// window manager, and the window is painted as on any GL.
+struct NonsenseCase {
+    const char* name;
+    const char* variable;
+    const char* value;
+};
+
+class NonsenseGlLimits : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<NonsenseCase> {};
+
+TEST_P(NonsenseGlLimits, AreTakenAsNoneAndTheWindowIsPainted)
+{
+    const NonsenseCase& limit = GetParam();
+    ASSERT_NO_FATAL_FAILURE(
+        Start(false, {{"LD_PRELOAD", PreloadWith(SMALL_GL_LIMITS_PATH)}, {limit.variable, limit.value}}));
+    HostileClient other(server->Name());
+    EXPECT_EQ(other.MaxSize(window), std::nullopt) << "WM_NORMAL_HINTS' maximum size";
+    x->Scribble(window);
+    x->RequestRepaint(window);
+    EXPECT_TRUE(ShowsTheFrameAgain(*x, window, first)) << Fate(*program);
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, NonsenseGlLimits,
+    ::testing::Values(NonsenseCase{"NoViewportHeight", "SMALL_GL_VIEWPORT", "701x0"},
+        NonsenseCase{"NoViewportWidth", "SMALL_GL_VIEWPORT", "0x603"},
+        NonsenseCase{"NoTextures", "SMALL_GL_TEXTURE", "0"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- The GL's reads of the window's size ------------------------------------

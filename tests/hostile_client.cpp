@@ -208,3 +208,115 @@ std::optional<std::pair<int, int>> HostileClient::MaxSize(Window window)
         return std::nullopt;
     return std::pair{hints.max_width, hints.max_height};
 }
+
+HostileClient::Manners HostileClient::MannersOf(Window window)
+{
+    Manners manners;
+    XTextProperty text{};
+    if (XGetWMIconName(display_, window, &text)) {
+        char** list = nullptr;
+        int count = 0;
+        if (Xutf8TextPropertyToTextList(display_, &text, &list, &count) == Success && count > 0)
+            manners.iconName = list[0];
+        if (list)
+            XFreeStringList(list);
+        XFree(text.value);
+    }
+    manners.netIconName = Utf8Property(window, "_NET_WM_ICON_NAME");
+    if (XGetWMClientMachine(display_, window, &text)) {
+        manners.machine.assign(reinterpret_cast<const char*>(text.value), text.nitems);
+        XFree(text.value);
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, Intern("_NET_WM_PID"), 0, 16, False, XA_CARDINAL, &type, &format, &count,
+            &remaining, &data) == Success &&
+        data) {
+        if (type == XA_CARDINAL && format == 32) {
+            const auto* items = reinterpret_cast<const long*>(data);
+            manners.pid.assign(items, items + count);
+        }
+        XFree(data);
+    }
+    Atom* protocols = nullptr;
+    int protocolCount = 0;
+    if (XGetWMProtocols(display_, window, &protocols, &protocolCount)) {
+        for (int i = 0; i < protocolCount; ++i) {
+            char* name = XGetAtomName(display_, protocols[i]);
+            manners.protocols.emplace_back(name ? name : "");
+            XFree(name);
+        }
+        XFree(protocols);
+    }
+    if (XWMHints* hints = XGetWMHints(display_, window)) {
+        manners.hintsFlags = hints->flags;
+        manners.input = hints->input != False;
+        manners.initialState = hints->initial_state;
+        XFree(hints);
+    }
+    XSizeHints size{};
+    long supplied = 0;
+    if (XGetWMNormalHints(display_, window, &size, &supplied)) {
+        manners.sizeFlags = size.flags;
+        manners.x = size.x;
+        manners.y = size.y;
+        manners.gravity = size.win_gravity;
+    }
+    return manners;
+}
+
+void HostileClient::RedirectRootSubstructure()
+{
+    XSelectInput(display_, Root(), SubstructureRedirectMask);
+    XSync(display_, False);
+}
+
+std::optional<Window> HostileClient::WaitForClientMessage(const char* type, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const Atom wanted = Intern(type);
+    for (;;) {
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == wanted)
+                return event.xclient.window;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left.count()) + 1);
+    }
+}
+
+std::optional<HostileClient::RawPixel> HostileClient::RawPixelAt(Window window, int x, int y)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes) || !attributes.visual)
+        return std::nullopt;
+    XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return std::nullopt;
+    const RawPixel raw{XGetPixel(image, 0, 0), attributes.visual->red_mask, attributes.visual->green_mask,
+        attributes.visual->blue_mask};
+    XDestroyImage(image);
+    return raw;
+}
+
+void HostileClient::SendProtocolsMessage(Window window, const char* protocol, int format)
+{
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = Intern("WM_PROTOCOLS");
+    message.xclient.format = format;
+    // The same bytes whatever the format: the atom's, then the time's.
+    message.xclient.data.l[0] = static_cast<long>(Intern(protocol));
+    message.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &message);
+    XSync(display_, False);
+}

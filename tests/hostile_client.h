@@ -65,10 +65,43 @@ public:
         std::array<long, 5> data;
     };
     void SendPing(Window window, long timestamp);
+    // A WM_PROTOCOLS message naming that protocol, sent to the window in
+    // that format (a window manager's are 32).
+    void SendProtocolsMessage(Window window, const char* protocol, int format);
     std::optional<Pong> WaitForPong(long timestamp, std::chrono::milliseconds timeout);
 
     Window Root();
 
+    // Selects on the root what a window manager that asks for no notices
+    // there does: the redirection of its children's requests only.
+    void RedirectRootSubstructure();
+    // The window named by the first client message of that type to reach
+    // this client within the timeout.
+    std::optional<Window> WaitForClientMessage(const char* type, std::chrono::milliseconds timeout);
+
     // The maximum size WM_NORMAL_HINTS gives; nullopt where it gives none.
     std::optional<std::pair<int, int>> MaxSize(Window window);
+
+    // What a window manager reads of a client as it takes it on (ICCCM
+    // 4.1.2, EWMH): its icon's names, whose process on which machine it is,
+    // the protocols it takes part in, whether it takes input and how it
+    // starts, and where it asks to stand.
+    struct Manners {
+        std::string iconName, netIconName, machine;
+        std::vector<long> pid;
+        std::vector<std::string> protocols;
+        long hintsFlags = 0;
+        bool input = false;
+        int initialState = 0;
+        long sizeFlags = 0;
+        int x = 0, y = 0, gravity = 0;
+    };
+    Manners MannersOf(Window window);
+
+    // The pixel the window shows at that point, as the server holds it, and
+    // the red, green and blue masks of the window's visual.
+    struct RawPixel {
+        unsigned long pixel, red, green, blue;
+    };
+    std::optional<RawPixel> RawPixelAt(Window window, int x, int y);
 };

@@ -153,6 +153,25 @@ INSTANTIATE_TEST_SUITE_P(Notices, MadeUpNotice,
         NoticeCase{"ConfigureNotifyAtTheLargestSize", Notice::Configured, 65535, 65535}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// --- WM_PROTOCOLS in another format -----------------------------------------
+
+// The window manager's protocol messages are of 32-bit items (ICCCM
+// 4.2.8): one of 8- or 16-bit items that holds the bytes of WM_DELETE_WINDOW
+// is not a close.
+class ProtocolsMessageOfAnotherFormat : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ProtocolsMessageOfAnotherFormat, IsIgnoredAndTheProgramKeepsDrawing)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HostileClient hostile(server->Name());
+    hostile.SendProtocolsMessage(window, "WM_DELETE_WINDOW", GetParam());
+    EXPECT_TRUE(KeepsDrawing(*x, window, first, *program));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ProtocolsMessageOfAnotherFormat, ::testing::Values(8, 16),
+    [](const auto& test) { return "Format" + std::to_string(test.param); });
+
 // --- The window manager's ping ----------------------------------------------
 
 class Ping : public ProgramOnItsOwnServer {};

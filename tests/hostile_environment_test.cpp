@@ -1,8 +1,8 @@
 // The program started in unkind surroundings: stderr closed or a broken
 // pipe, a GL that cannot draw, the X server dying as it starts, a DISPLAY
 // full of control characters, floating-point traps turned on before main, a
-// fault after the server has gone. Each case starts its own X server where
-// it needs one.
+// screen of another depth, a fault signal with the server alive or a fault
+// after it has gone. Each case starts its own X server where it needs one.
 
 #include "harness/eventually.h"
 #include "hostile_client.h"
@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
@@ -259,6 +260,42 @@ TEST_F(TrapsOnBeforeMain, FirstFrameIsStillDrawn)
     EXPECT_EQ(program->Stderr(), "");
 }
 
+// --- Screens of other depths ------------------------------------------------
+
+// The form's button-face grey, 240 of 255, is the nearest level each of the
+// visual's channels has, however many bits it has: 5 and 6 at depth 16, 8,
+// and 10 at depth 30. Without GLX the window is never painted, and shows it.
+class UnpaintedWindowAtDepth : public ::testing::TestWithParam<int> {};
+
+// The level nearest 240 of 255 in the mask's bits, placed there.
+unsigned long GreyInMask(unsigned long mask)
+{
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0)
+        ++shift;
+    const unsigned long top = mask >> shift;
+    return static_cast<unsigned long>(std::lround(240.0 * static_cast<double>(top) / 255.0)) << shift;
+}
+
+TEST_P(UnpaintedWindowAtDepth, ShowsTheButtonFaceGreyAsNearAsEachChannelHasIt)
+{
+    const XServer server(XServer::Glx::Off, {1280, 1024}, XServer::Listen::Local, GetParam());
+    HostileClient x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    const Window window = WaitForWindow(x, *program);
+    ASSERT_NE(window, noWindow) << "no window: " << Fate(*program);
+    ASSERT_TRUE(Eventually([&] { return LineCount(program->Stderr()) > 0; }, 10s)) << Fate(*program);
+    const auto raw = x.RawPixelAt(window, 10, 10);
+    ASSERT_TRUE(raw);
+    const unsigned long colour = raw->red | raw->green | raw->blue;
+    EXPECT_EQ(raw->pixel & colour, GreyInMask(raw->red) | GreyInMask(raw->green) | GreyInMask(raw->blue))
+        << std::hex << "pixel 0x" << raw->pixel << ", masks 0x" << raw->red << " 0x" << raw->green << " 0x"
+        << raw->blue;
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, UnpaintedWindowAtDepth, ::testing::Values(16, 24, 30),
+    [](const auto& test) { return "Depth" + std::to_string(test.param); });
+
 // --- A crash of the program's own, with the server alive ----------------------
 
 // A fault after the X server has gone is taken for the server's loss; one
@@ -275,6 +312,30 @@ TEST(FaultWithTheServerAlive, IsNotTakenForTheServersLoss)
     EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV) || error.find("SEGV") != std::string::npos)
         << DescribeStatus(*status) << "; stderr: " << error;
 }
+
+// A fault signal another process sends, with the server alive, ends the
+// program as that signal does: taken again once the handler that was
+// there before is back, not dropped.
+class FaultSignalSentByAnotherProcess : public ::testing::TestWithParam<int> {};
+
+TEST_P(FaultSignalSentByAnotherProcess, EndsTheProgramAsTheSignalDoes)
+{
+    const XServer server;
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    ASSERT_NE(WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
+    ASSERT_EQ(kill(program->Pid(), GetParam()), 0);
+    const auto status = program->Wait(10s);
+    ASSERT_TRUE(status) << "still running after the signal";
+    const std::string error = program->Stderr();
+    EXPECT_EQ(error.find("lost the connection"), std::string::npos) << error;
+    EXPECT_TRUE((WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam()) ||
+        error.find(GetParam() == SIGSEGV ? "SEGV" : "BUS") != std::string::npos)
+        << DescribeStatus(*status) << "; stderr: " << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FaultSignalSentByAnotherProcess, ::testing::Values(SIGSEGV, SIGBUS),
+    [](const auto& test) { return std::string(test.param == SIGSEGV ? "Segv" : "Bus"); });
 
 // --- A fault after the server's loss ---------------------------------------
 

@@ -1,7 +1,8 @@
 // The program under window managers that misbehave: one that has gone and
 // left its check window named on the root, one frozen, one that never
 // answers or answers nonsense, one that sizes the window before its first
-// paint. Each case starts its own X server.
+// paint, one that selects only the redirection of the root's substructure.
+// Each case starts its own X server.
 
 #include "harness/eventually.h"
 #include "harness/xlink.h"
@@ -149,6 +150,24 @@ INSTANTIATE_TEST_SUITE_P(Claims, FrameClaim,
         ClaimCase{"Both", {"_NET_SUPPORTING_WM_CHECK", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"},
             "ready\nrequest\nmap\n"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The frame request goes to the root as EWMH sends client messages there,
+// for the window manager whichever of the substructure's notices and
+// redirection it selects: here one that selects the redirection alone.
+TEST(FrameRequest, ReachesAWindowManagerThatOnlyRedirectsTheRoot)
+{
+    const XServer server;
+    HostileClient manager(server.Name());
+    const Window check = manager.CreateWindow();
+    manager.SetSupportingWmCheckOf(check, check);
+    manager.SetSupportingWmCheck(check);
+    manager.SetSupported({"_NET_SUPPORTING_WM_CHECK", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"});
+    manager.RedirectRootSubstructure();
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    const auto asking = manager.WaitForClientMessage("_NET_REQUEST_FRAME_EXTENTS", 10s);
+    ASSERT_TRUE(asking) << "no frame request reached the window manager: " << Fate(*program);
+    EXPECT_EQ(*asking, manager.FindWindowOf(program->Pid(), false));
+}
 
 // The CPU the process uses over a second, counted from now.
 long TicksOverASecond(pid_t pid)

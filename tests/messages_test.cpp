@@ -25,9 +25,10 @@ namespace {
 using ::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest's printer finds it
 
 // What brings the message about.
+// EmptyDisplay: DISPLAY set to nothing, which names no display either.
 // IndirectRefused: an indirect context asked of a server that allows none,
 // which fails with an X error the line describes.
-enum class Cause { NoDisplay, UnopenableDisplay, NoGlx, IndirectRefused, WindowDestroyed, ServerLost };
+enum class Cause { NoDisplay, EmptyDisplay, UnopenableDisplay, NoGlx, IndirectRefused, WindowDestroyed, ServerLost };
 
 struct MessageCase {
     const char* name;
@@ -98,9 +99,14 @@ protected:
 std::string Message::Said(const Process::Environment& environment, std::string& display, int& glxOpcode)
 {
     const Cause cause = std::get<0>(GetParam()).cause;
-    if (cause == Cause::NoDisplay || cause == Cause::UnopenableDisplay) {
+    if (cause == Cause::NoDisplay || cause == Cause::EmptyDisplay || cause == Cause::UnopenableDisplay) {
         Process::Environment changes = environment;
-        changes["DISPLAY"] = cause == Cause::NoDisplay ? std::nullopt : std::optional<std::string>(":65001\x1b[31m");
+        std::optional<std::string> named = ":65001\x1b[31m";
+        if (cause == Cause::NoDisplay)
+            named = std::nullopt;
+        else if (cause == Cause::EmptyDisplay)
+            named = "";
+        changes["DISPLAY"] = named;
         auto program = StartProgram(changes);
         const auto status = program->Wait(10s);
         EXPECT_TRUE(status && DescribeStatus(*status) == "exit 1") << Fate(*program);
@@ -153,6 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, Message,
     ::testing::Combine(
         ::testing::Values(
             MessageCase{"NoDisplay", Cause::NoDisplay, "no X display to open the window on: DISPLAY is not set",
+                "некуда вывести окно: не задана переменная DISPLAY"},
+            MessageCase{"EmptyDisplay", Cause::EmptyDisplay, "no X display to open the window on: DISPLAY is not set",
                 "некуда вывести окно: не задана переменная DISPLAY"},
             MessageCase{"UnopenableDisplay", Cause::UnopenableDisplay, "cannot open the X display \":65001\\x1b[31m\"",
                 "не удаётся открыть X-дисплей «:65001\\x1b[31m»"},

@@ -1,18 +1,24 @@
 // What the window tells the desktop about itself, as another client reads
-// it: its class, and its caption in whatever locale the program runs. Each
-// case starts its own X server.
+// it: its class, what a window manager reads as it takes it on, and its
+// caption in whatever locale the program runs. Each case starts its own X
+// server.
 
 #include "hostile_client.h"
 #include "hostile_run.h"
 #include "locales.h"
 #include "program_window.h"
 
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -24,8 +30,8 @@ using ::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest's printer finds
 
 // The program started under another name: WM_CLASS's class is still the
 // program's, the desktop entry's StartupWMClass, and its lines still begin
-// with the program's name; the instance name is RESOURCE_NAME, else the
-// base name of argv[0].
+// with the program's name; the instance name is RESOURCE_NAME where it is
+// set to a name, else the base name of argv[0].
 struct NameCase {
     const char* name;
     const char* argv0;         // "": the executable's own path
@@ -58,8 +64,48 @@ INSTANTIATE_TEST_SUITE_P(Names, WindowClass,
     ::testing::Values(NameCase{"AsInstalled", "", nullptr, "koch-snowflake"},
         NameCase{"Renamed", "renamed-viewer", nullptr, "renamed-viewer"},
         NameCase{"RenamedWithAFolder", "/opt/viewers/renamed-viewer", nullptr, "renamed-viewer"},
-        NameCase{"RenamedWithAResourceName", "renamed-viewer", "snowflake-resource", "snowflake-resource"}),
+        NameCase{"RenamedWithAResourceName", "renamed-viewer", "snowflake-resource", "snowflake-resource"},
+        NameCase{"RenamedWithAnEmptyResourceName", "renamed-viewer", "", "renamed-viewer"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// What a window manager reads of the window as it takes it on: the icon
+// is named by the caption, in both encodings; the window is this process's
+// on this machine, closes through the window manager and answers its
+// pings, takes input and starts in the normal state; it asks to stand
+// where the form is, its frame's top-left corner there, as the user's
+// choice (a window manager that honours only that still places it).
+TEST(WindowManners, AreAWellBehavedClientsAsTheWindowManagerReadsThem)
+{
+    const XServer server;
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    const Window window = WaitForWindow(x, *program);
+    ASSERT_NE(window, noWindow) << "no window: " << Fate(*program);
+    HostileClient other(server.Name());
+    HostileClient::Manners manners = other.MannersOf(window);
+
+    EXPECT_EQ(manners.iconName, caption);
+    EXPECT_EQ(manners.netIconName, caption);
+    std::array<char, 256> host{};
+    ASSERT_EQ(gethostname(host.data(), host.size() - 1), 0);
+    EXPECT_EQ(manners.machine, host.data());
+    EXPECT_EQ(manners.pid, std::vector<long>{program->Pid()});
+    std::ranges::sort(manners.protocols);
+    EXPECT_EQ(manners.protocols, (std::vector<std::string>{"WM_DELETE_WINDOW", "_NET_WM_PING"}));
+
+    EXPECT_TRUE(manners.hintsFlags & InputHint);
+    EXPECT_TRUE(manners.input);
+    EXPECT_TRUE(manners.hintsFlags & StateHint);
+    EXPECT_EQ(manners.initialState, NormalState);
+
+    EXPECT_TRUE(manners.sizeFlags & USPosition) << "the position is not the user's";
+    EXPECT_TRUE(manners.sizeFlags & PPosition) << "the position is not the program's";
+    EXPECT_TRUE(manners.sizeFlags & PWinGravity);
+    EXPECT_EQ(manners.gravity, NorthWestGravity) << "the position is not the frame's top-left corner";
+    EXPECT_EQ(manners.x, 425);  // the form's Left and Top
+    EXPECT_EQ(manners.y, 140);
+    EXPECT_EQ(program->Stderr(), "");
+}
 
 // --- The caption in every locale -----------------------------------------
 

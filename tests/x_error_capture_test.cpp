@@ -84,6 +84,20 @@ TEST(XErrorCapture, LeavesTheErrorTheInnermostTookToItAlone)
     EXPECT_EQ(outer.FirstError(), "") << "the inner's error was given to the outer too";
 }
 
+// Once an inner capture has gone, the one around it takes the errors of
+// its requests again.
+TEST(XErrorCapture, TakesItsErrorsAgainOnceAnInnerCaptureHasGone)
+{
+    Display* display = Open();
+    XErrorCapture outer;
+    {
+        XErrorCapture inner;
+        EXPECT_EQ(inner.FirstError(), "");
+    }
+    FailingRequest(display);
+    EXPECT_NE(outer.FirstError(), "") << "the error after the inner capture went was dropped";
+}
+
 // In English, a core protocol error reads as Xlib itself describes it.
 class CoreError : public ::testing::TestWithParam<int> {};
 
