@@ -5,6 +5,7 @@
 #include "report.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xlib-xcb.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -123,6 +124,17 @@ void OpenConnection()
 }
 
 Display* Connection() { return display; }
+
+void EndIfConnectionLost()
+{
+    if (!display)
+        return;
+    XSync(display, False);
+    pollfd connection{connectionFd, 0, 0};
+    if (xcb_connection_has_error(XGetXCBConnection(display)) ||
+        (poll(&connection, 1, 0) == 1 && (connection.revents & (POLLHUP | POLLERR))))
+        ConnectionLost(display);
+}
 
 void CloseConnection()
 {

@@ -17,6 +17,13 @@ Display* Connection();
 // Closes it, when the program is done with the window system.
 void CloseConnection();
 
+// Ends the program as the server's loss does if the connection has gone,
+// once the server has answered every request made so far: for a failure
+// that may be the loss itself, before it is told as anything else. Mesa's
+// GLX can fail of the loss, reading its replies through XCB, before Xlib
+// has noticed it.
+void EndIfConnectionLost();
+
 // An atom of this connection, by name.
 Atom Intern(const char* name);
 

@@ -119,8 +119,7 @@ HGLRC wglCreateContext(HDC dc)
 {
     const auto unavailable = [](const std::string& reason) {
         // Where GLX failed because the server has gone, that is what is told.
-        if (Connection())
-            XSync(Connection(), False);
+        EndIfConnectionLost();
         Report(Formatted(Tr("drawing is unavailable: no OpenGL context for the window: %s"), reason.c_str()));
         return nullptr;
     };
