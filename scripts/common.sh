@@ -259,10 +259,10 @@ test_clang() {
 # reported as leaked from an unknown module. ASan must then allow a library
 # loaded ahead of its own runtime. Where the GL leaks by itself, in a client
 # that frees all it is given (Mesa's GLX from Mesa 24 on), that leak alone
-# is not reported: the leak check then unwinds the slow way, which follows
-# libraries built without frame pointers, as Mesa's are, to tell it by its
-# library. (Unwinding so slows Mesa 22's start-up past the tests' waits,
-# and Mesa 22 has no such leak.)
+# is not reported: its blocks are allocated by libGLX_mesa itself, which the
+# leak check's fast unwinding names as each allocation's caller. (Unwinding
+# the slow way, to see deeper into Mesa, so slows the sanitized program that
+# its start-up can outlast the tests' waits.)
 test_sanitized() (
     local directory="$1"
     build_in "$directory" -DBUILD_TESTING=ON -DKOCH_SNOWFLAKE_SANITIZE=ON -DKOCH_SNOWFLAKE_WERROR=ON
@@ -273,7 +273,7 @@ test_sanitized() (
     export LSAN_OPTIONS=print_suppressions=0
     local client="$directory/tests/bare_glx_window"
     if gl_leaks_by_itself "$client" "$PROGRAM_LD_PRELOAD"; then
-        LSAN_OPTIONS="$LSAN_OPTIONS:fast_unwind_on_malloc=0:suppressions=$root/tests/mesa_glx_leak.supp"
+        LSAN_OPTIONS="$LSAN_OPTIONS:suppressions=$root/tests/mesa_glx_leak.supp"
         if gl_leaks_by_itself "$client" "$PROGRAM_LD_PRELOAD"; then
             echo "A bare GLX client leaks at exit beyond libGLX_mesa's own leak" >&2
             return 1
