@@ -30,10 +30,10 @@ int RoundTrips(const XServer& server, Start start)
 struct RoundTripCase {
     const char* name;
     WindowManagerKind windowManager;
-    // The round trips of the program's own: atoms in one request, then the
-    // one that tells the window was made, with the read of the window
-    // manager's check window, and, under one that answers, the frame it
-    // tells. The root's reads go with the GL's first request.
+    // The round trips of the program's own: the one that tells the window
+    // was made, which brings the root's reads; where a window manager
+    // names its check window, that window's read; under one that answers,
+    // the frame it tells. The atoms go with the GL's first request.
     int own;
 };
 
@@ -73,7 +73,7 @@ TEST_P(RoundTripsBeforeTheFirstFrame, AreTheGlsAndXlibsAndAFewOfItsOwn)
 
 INSTANTIATE_TEST_SUITE_P(Servers, RoundTripsBeforeTheFirstFrame,
     ::testing::Values(
-        RoundTripCase{"BareX", WindowManagerKind::None, 2}, RoundTripCase{"Openbox", WindowManagerKind::Openbox, 3}),
+        RoundTripCase{"BareX", WindowManagerKind::None, 1}, RoundTripCase{"Openbox", WindowManagerKind::Openbox, 3}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib-xcb.h>
+#include <xcb/xcb.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +14,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -26,20 +31,43 @@ std::string lossLine;
 int connectionFd = -1;
 struct sigaction previousSegv = {}, previousBus = {};
 
-// Every atom the backend names, interned together in one request when the
-// connection opens: Xlib keeps them, and Intern then asks the server
-// nothing. Over a remote link each request of its own would cost a round
-// trip before the first frame.
+// Every atom the backend names, asked for together as the connection opens
+// and taken at the first Intern: the replies come in with the GL's first
+// round trip, so that over a remote link they cost none of their own.
 const char* const atomNames[] = {"COMPOUND_TEXT", "UTF8_STRING", "WM_NAME", "WM_ICON_NAME", "_NET_WM_NAME",
     "_NET_WM_ICON_NAME", "_NET_WM_PID", "WM_CLIENT_MACHINE", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_PING",
     "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"};
+constexpr std::size_t atomCount = std::size(atomNames);
+xcb_intern_atom_cookie_t atomCookies[atomCount] = {};
+// None where the server's answer has not been taken, or was no atom.
+Atom atoms[atomCount] = {};
+bool atomsAsked = false;
 
-// Interns them; what fails here is asked for again, one by one, when used.
-void InternAtoms()
+// Sends the interning of every atom; nothing is waited for.
+void AskAtoms()
 {
-    constexpr int count = sizeof atomNames / sizeof atomNames[0];
-    Atom atoms[count] = {};
-    XInternAtoms(display, const_cast<char**>(atomNames), count, False, atoms);
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    for (std::size_t i = 0; i < atomCount; ++i)
+        atomCookies[i] =
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(atomNames[i])), atomNames[i]);
+    atomsAsked = true;
+}
+
+// Takes the answers to AskAtoms, once. One that failed (its error is no
+// fault of the program's) is asked for again through Xlib when used.
+void TakeAtoms()
+{
+    if (!atomsAsked)
+        return;
+    atomsAsked = false;
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    for (std::size_t i = 0; i < atomCount; ++i) {
+        xcb_generic_error_t* error = nullptr;
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, atomCookies[i], &error);
+        std::free(error);
+        atoms[i] = reply ? reply->atom : None;
+        std::free(reply);
+    }
 }
 
 // Opens /dev/null in place of any of stdin, stdout and stderr that is closed.
@@ -120,7 +148,7 @@ void OpenConnection()
     lossLine = std::string(programName) + ": " +
         Escaped(Formatted(Tr("lost the connection to the X server %s"), DisplayString(display))) + "\n";
     CatchFaultsAfterLoss();
-    InternAtoms();
+    AskAtoms();
 }
 
 Display* Connection() { return display; }
@@ -144,7 +172,14 @@ void CloseConnection()
     connectionFd = -1;
 }
 
-Atom Intern(const char* name) { return XInternAtom(display, name, False); }
+Atom Intern(const char* name)
+{
+    TakeAtoms();
+    for (std::size_t i = 0; i < atomCount; ++i)
+        if (atoms[i] != None && std::strcmp(name, atomNames[i]) == 0)
+            return atoms[i];
+    return XInternAtom(display, name, False);
+}
 
 XErrorCapture::XErrorCapture() : since_(display ? NextRequest(display) : 0), outer_(innermost) { innermost = this; }
 

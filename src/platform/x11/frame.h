@@ -33,9 +33,9 @@ struct WindowManagerTraits {
     bool setsExtents = false;
 };
 
-// What the root tells of the window manager, asked before the GL is set up
-// so that the replies come in with the GL's own; then the read of the check
-// window it names.
+// What the root tells of the window manager, asked with the window's own
+// requests so that the replies come in with the round trip that tells
+// whether it was made; then the read of the check window it names.
 struct WindowManagerQuery {
     PropertyRead check, supported;
     Window checkWindow = None;
@@ -49,7 +49,8 @@ WindowManagerQuery AskWindowManager();
 // _NET_SUPPORTING_WM_CHECK, where the root names one.
 void AskCheckWindow(WindowManagerQuery& query);
 
-// What the window manager that named that check window says it does.
+// What the window manager that named that check window says it does: the
+// check window's read is waited for, where it was sent.
 WindowManagerTraits DescribeWindowManager(WindowManagerQuery& query);
 
 // A frame asked for before the window is mapped: the request's serial.

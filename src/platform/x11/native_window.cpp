@@ -128,8 +128,11 @@ void SetOwner(Window window)
 // manager, and answering its pings. It takes input like any window.
 void SetProtocols(Window window)
 {
-    Atom protocols[] = {Intern("WM_DELETE_WINDOW"), Intern("_NET_WM_PING")};
-    XSetWMProtocols(Connection(), window, protocols, 2);
+    // Set as XSetWMProtocols would, with the atom already known: it interns
+    // WM_PROTOCOLS itself, a round trip of its own.
+    const Atom protocols[] = {Intern("WM_DELETE_WINDOW"), Intern("_NET_WM_PING")};
+    XChangeProperty(Connection(), window, Intern("WM_PROTOCOLS"), XA_ATOM, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(protocols), 2);
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
     hints.input = True;
@@ -241,10 +244,11 @@ NativeWindow* CreateNativeWindow(const TForm& form)
     window->left = form.Left;
     window->top = form.Top;
     window->asked = window->outer = {form.Width, form.Height};
-    // The root's reads go out with the GL's first request: their replies
-    // come with its.
-    WindowManagerQuery query = AskWindowManager();
+    // The atoms' answers come in with the GL's first round trip.
     FindConfigs(window->dc);
+    // The root's reads, and the window, go out together; the round trip
+    // that tells whether the window was made brings the replies.
+    WindowManagerQuery query = AskWindowManager();
     XErrorCapture making;
     XVisualInfo* visual =
         window->dc.configCount > 0 ? glXGetVisualFromFBConfig(display, window->dc.configs[0]) : nullptr;
@@ -255,11 +259,11 @@ NativeWindow* CreateNativeWindow(const TForm& form)
             DefaultDepth(display, DefaultScreen(display)));
     if (visual)
         XFree(visual);
-
-    // The check window's read goes out with the round trip that tells
-    // whether the window was made.
-    AskCheckWindow(query);
     CheckMade(making);
+
+    // Where the root names a check window, its own read costs a round trip
+    // of its own: what it is read for is in the root's reply.
+    AskCheckWindow(query);
     window->manager = DescribeWindowManager(query);
     window->frameRequest = RequestFrame(window->id, window->manager);
     return window;
