@@ -13,7 +13,8 @@
 // remote display over ssh -X would; the time to the first frame, and the
 // round trips made before it, are counted. Then the program's first frame
 // under each window manager it is tested under, set beside openbox's round
-// by round. Prints the tables with their targets.
+// by round, with the same-work floor's beside it: what the window manager
+// costs any window. Prints the tables with their targets.
 // Given another build of the program, measures it in the same rounds too,
 // and sets its figures beside this build's.
 //
@@ -194,6 +195,11 @@ double MeasureFirstFrame(XConnection& x, const std::string& display, const std::
     Process process(argv, {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
     const Window window = AwaitFirstFrame(x, process, argv);
     const double ms = Milliseconds(Clock::now() - start);
+    // The same-work floor takes part in no protocol: it is ended.
+    if (argv.front() == SAME_WORK_PATH) {
+        process.Kill();
+        return ms;
+    }
     // Not every window manager takes _NET_CLOSE_WINDOW: what its close
     // button sends.
     x.SendDeleteWindow(window);
@@ -208,14 +214,16 @@ struct Desktop {
     std::unique_ptr<XServer> server;
     std::unique_ptr<WindowManager> windowManager;
     std::unique_ptr<XConnection> x;
-    // The program's first frame, and the other build's, run by run.
-    std::vector<double> program, other;
+    // The first frame of the program, the same-work floor and the other
+    // build, run by run.
+    std::vector<double> program, sameWork, other;
 };
 
 // Times the first frame under each window manager, the desktops taken in
-// turn within each run, the other build beside the program where given.
-std::vector<Desktop> MeasureUnderWindowManagers(
-    int runs, const std::vector<std::string>& argv, const std::optional<std::vector<std::string>>& otherArgv)
+// turn within each run, the same-work floor beside the program, and the
+// other build where given, each run starting with the next of them.
+std::vector<Desktop> MeasureUnderWindowManagers(int runs, const std::vector<std::string>& argv,
+    const std::vector<std::string>& sameWorkArgv, const std::optional<std::vector<std::string>>& otherArgv)
 {
     using Kind = WindowManager::Kind;
     std::vector<Desktop> desktops;
@@ -240,12 +248,14 @@ std::vector<Desktop> MeasureUnderWindowManagers(
     for (int run = 1; run <= runs; ++run) {
         std::fprintf(stderr, "under each window manager: round %d of %d\n", run, runs);
         for (Desktop& d : desktops) {
-            const bool otherFirst = otherArgv && run % 2 == 0;
-            if (otherFirst)
-                d.other.push_back(firstFrame(d, *otherArgv));
-            d.program.push_back(firstFrame(d, argv));
-            if (otherArgv && !otherFirst)
-                d.other.push_back(firstFrame(d, *otherArgv));
+            std::vector<std::pair<const std::vector<std::string>*, std::vector<double>*>> subjects = {
+                {&argv, &d.program}, {&sameWorkArgv, &d.sameWork}};
+            if (otherArgv)
+                subjects.emplace_back(&*otherArgv, &d.other);
+            for (std::size_t i = 0; i < subjects.size(); ++i) {
+                const auto& [subject, times] = subjects[(static_cast<std::size_t>(run) + i) % subjects.size()];
+                times->push_back(firstFrame(d, *subject));
+            }
         }
     }
     return desktops;
@@ -524,7 +534,7 @@ try {
             }
         }
     }
-    const auto desktops = MeasureUnderWindowManagers(options.runs, program.argv,
+    const auto desktops = MeasureUnderWindowManagers(options.runs, program.argv, sameWork.argv,
         options.against ? std::optional<std::vector<std::string>>(other.argv) : std::nullopt);
     const double frameUs = FrameOnNullGlMicroseconds();
 
@@ -563,13 +573,17 @@ try {
         Verdict(idleMet), Verdict(share < 2), Verdict(first.median <= 1.05), Verdict(peak.median <= 1.05),
         Verdict(Median(programTrips) <= Median(floorTrips)), Median(programTrips), Median(floorTrips));
 
-    // The first frame under each window manager, beside openbox's.
+    // The first frame under each window manager, beside openbox's, and the
+    // same-work floor's, which shows what the window manager costs any
+    // window, and what the program costs beyond it.
     std::printf("\nTime to first frame under each window manager (a server of its own each, taken in turn "
-                "within each round; the ratio to openbox's round by round):\n\n");
-    std::printf("| %-10s | %13s | %-24s |", "", "program", "/ openbox");
+                "within each round; each ratio round by round):\n\n");
+    std::printf("| %-10s | %13s | %-24s | %15s | %-24s | %-24s |", "", "program", "/ openbox", "same-work floor",
+        "same-work / openbox's", "program / same-work");
     if (options.against)
         std::printf(" %13s | %-24s |", "other build", "program / other");
-    std::printf("\n|------------|---------------|--------------------------|");
+    std::printf("\n|------------|---------------|--------------------------|-----------------|"
+                "--------------------------|--------------------------|");
     if (options.against)
         std::printf("---------------|--------------------------|");
     std::printf("\n");
@@ -577,8 +591,10 @@ try {
     for (const Desktop& d : desktops) {
         const Spread toOpenbox = RatioSpread(d.program, desktops.front().program);
         worst = std::max(worst, toOpenbox.median);
-        std::printf("| %-10s | %10.2f ms | %-24s |", PackageName(d.kind).c_str(), Median(d.program),
-            Describe(toOpenbox).c_str());
+        std::printf("| %-10s | %10.2f ms | %-24s | %12.2f ms | %-24s | %-24s |", PackageName(d.kind).c_str(),
+            Median(d.program), Describe(toOpenbox).c_str(), Median(d.sameWork),
+            Describe(RatioSpread(d.sameWork, desktops.front().sameWork)).c_str(),
+            Describe(RatioSpread(d.program, d.sameWork)).c_str());
         if (options.against)
             std::printf(" %10.2f ms | %-24s |", Median(d.other), Describe(RatioSpread(d.program, d.other)).c_str());
         std::printf("\n");
