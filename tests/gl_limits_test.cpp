@@ -73,6 +73,21 @@ struct LimitCase {
     int width, height;        // the window's size
 };
 
+// Whether the program has handled all that was sent to it before, and
+// painted where it would: it answers a ping as it reads it and paints once
+// it has read all there is, so the second of two pings sent in turn is
+// answered only after that paint.
+bool HasCaughtUp(HostileClient& other, Window window)
+{
+    static long timestamp = 5000;
+    for (int i = 0; i < 2; ++i) {
+        other.SendPing(window, ++timestamp);
+        if (!other.WaitForPong(timestamp, 10s))
+            return false;
+    }
+    return true;
+}
+
 class AtTheGlLimits : public ProgramOnItsOwnServer, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(AtTheGlLimits, TheWindowManagerIsToldThemAndAWindowWithinIsPainted)
@@ -99,9 +114,14 @@ TEST_P(AtTheGlLimits, TheWindowManagerIsToldThemAndAWindowWithinIsPainted)
         }
         EXPECT_EQ(program->Stderr(), "");
     } else {
-        std::this_thread::sleep_for(500ms);
+        // The line is said as the paint is refused; a second paint says
+        // nothing more.
+        ASSERT_TRUE(Eventually([&] { return !program->Stderr().empty(); }, 10s)) << Fate(*program);
+        ASSERT_TRUE(HasCaughtUp(other, window)) << Fate(*program);
         EXPECT_TRUE(ProbeUniform(x->Capture(window), {0, 0, limit.width, limit.height}, white))
             << "painted past the GL's limits";
+        x->RequestRepaint(window);
+        ASSERT_TRUE(HasCaughtUp(other, window)) << Fate(*program);
         EXPECT_TRUE(IsOneProgramLine(program->Stderr()));
     }
     EXPECT_FALSE(program->Wait(0ms)) << Fate(*program);
