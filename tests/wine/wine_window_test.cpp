@@ -677,6 +677,8 @@ TEST_P(WineWindowWithoutGl, ShowsAWarningInFront)
     EXPECT_TRUE(Eventually([&] { return Fact(facts = ProbeWindow(), "box.icon") == "warning"; }, 10s))
         << "the box shows the icon " << Fact(facts, "box.icon");
     EXPECT_EQ(Fact(facts, "box.foreground"), "1") << "the box is not the foreground window";
+    // Brought to the front, not kept there: another window may go over it.
+    EXPECT_EQ(Fact(facts, "box.topmost"), "0") << "the box stays above every window";
 }
 
 // What X shows: the box's own X window mapped and viewable, and above the
@@ -808,6 +810,7 @@ TEST_P(WineProgramRefused, SaysWhyInAnErrorBoxThenEndsWithStatusOne)
     EXPECT_TRUE(Eventually([&] { return Fact(facts = Probe({"boxes"}), "box.icon") == "error"; }, 10s))
         << "the box shows the icon " << Fact(facts, "box.icon");
     EXPECT_EQ(Fact(facts, "box.foreground"), "1") << "the box is not the foreground window";
+    EXPECT_EQ(Fact(facts, "box.topmost"), "0") << "the box stays above every window";
     const std::string line = std::string("koch-snowflake: ") + GetParam().text;
     EXPECT_TRUE(Eventually([&] { return program->Stderr() == line + "\n"; }, 10s)) << program->Stderr();
     const std::vector<std::string> sent{line + "\\n"};
