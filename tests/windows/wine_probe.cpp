@@ -6,6 +6,7 @@
 //     wine_probe icon EXECUTABLE SIZE      the icon's pixels at that size
 //     wine_probe window CLASS              the window of that class, its message boxes
 //     wine_probe dismiss CLASS             presses OK in each of its message boxes
+//     wine_probe icons [CLASS]             the system icon each of its (or those) boxes shows
 //     wine_probe boxes                     the message boxes without an owner
 //     wine_probe dismiss                   presses OK in each of those
 //     wine_probe redraw CLASS              has the window erased and repainted
@@ -339,9 +340,8 @@ std::string BoxButtons(HWND box)
 
 // The message boxes of that owner (nullptr: those without one): "boxes=N",
 // then "box=TEXT" for each (the text's line breaks as spaces), its title,
-// whether it is shown, the system icon it shows, its buttons, whether it is
-// the foreground window and whether it stays above all others, and where
-// it stands from the origin.
+// whether it is shown, its buttons, whether it is the foreground window and
+// whether it stays above all others, and where it stands from the origin.
 void PrintBoxes(HWND owner, POINT origin)
 {
     const std::vector<HWND> boxes = MessageBoxesOf(owner);
@@ -359,7 +359,6 @@ void PrintBoxes(HWND owner, POINT origin)
         GetWindowTextW(box, title, 256);
         std::printf("box.title=%s\n", Utf8(title).c_str());
         std::printf("box.visible=%d\n", IsWindowVisible(box) ? 1 : 0);
-        std::printf("box.icon=%s\n", BoxIcon(box).c_str());
         std::printf("box.buttons=%s\n", BoxButtons(box).c_str());
         std::printf("box.foreground=%d\n", GetForegroundWindow() == box ? 1 : 0);
         std::printf("box.topmost=%d\n", (GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) ? 1 : 0);
@@ -393,6 +392,15 @@ int PrintWindow(const char* className)
     std::printf("dpi=%d\n", GetDeviceCaps(screen, LOGPIXELSY));
     ReleaseDC(nullptr, screen);
     PrintBoxes(window, origin);
+    return 0;
+}
+
+// The system icon each message box of the window of that class shows, or,
+// with none, of each box without an owner: "box.icon=NAME".
+int PrintBoxIcons(const char* className)
+{
+    for (const HWND box : MessageBoxesOf(className ? FindProgramWindow(className) : nullptr))
+        std::printf("box.icon=%s\n", BoxIcon(box).c_str());
     return 0;
 }
 
@@ -523,6 +531,8 @@ int main(int argc, char** argv)
         return PrintWindow(argv[2]);
     if (command == "dismiss" && argc <= 3)
         return Dismiss(argc == 3 ? argv[2] : nullptr);
+    if (command == "icons" && argc <= 3)
+        return PrintBoxIcons(argc == 3 ? argv[2] : nullptr);
     if (command == "boxes" && argc == 2) {
         PrintBoxes(nullptr, POINT{0, 0});
         return 0;
@@ -535,6 +545,7 @@ int main(int argc, char** argv)
         return Closable();
     if (command == "listen" && argc == 2)
         return Listen();
-    std::fprintf(stderr, "usage: wine_probe resources|icon|window|boxes|dismiss|redraw|hold|closable|listen ...\n");
+    std::fprintf(
+        stderr, "usage: wine_probe resources|icon|window|icons|boxes|dismiss|redraw|hold|closable|listen ...\n");
     return 2;
 }

@@ -674,9 +674,15 @@ TEST_P(WineWindowWithoutGl, OpensInTheFormsColourAndSaysWhyOnce)
 // A warning, as the system shows one: its icon, in front of every window.
 TEST_P(WineWindowWithoutGl, ShowsAWarningInFront)
 {
-    EXPECT_TRUE(Eventually([&] { return Fact(facts = ProbeWindow(), "box.icon") == "warning"; }, 10s))
-        << "the box shows the icon " << Fact(facts, "box.icon");
-    EXPECT_EQ(Fact(facts, "box.foreground"), "1") << "the box is not the foreground window";
+    Facts icons;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            return Fact(icons = Probe({"icons", "TForm"}), "box.icon") == "warning";
+        },
+        10s))
+        << "the box shows the icon " << Fact(icons, "box.icon");
+    EXPECT_TRUE(Eventually([&] { return Fact(facts = ProbeWindow(), "box.foreground") == "1"; }, 10s))
+        << "the box is not the foreground window";
     // Brought to the front, not kept there: another window may go over it.
     EXPECT_EQ(Fact(facts, "box.topmost"), "0") << "the box stays above every window";
 }
@@ -807,9 +813,11 @@ TEST_P(WineProgramRefused, SaysWhyInAnErrorBoxThenEndsWithStatusOne)
     EXPECT_EQ(Fact(facts, "box.title"), "Koch snowflake");
     EXPECT_EQ(Fact(facts, "box"), GetParam().text);
     EXPECT_EQ(Fact(facts, "box.buttons"), "1") << "not OK alone";
-    EXPECT_TRUE(Eventually([&] { return Fact(facts = Probe({"boxes"}), "box.icon") == "error"; }, 10s))
-        << "the box shows the icon " << Fact(facts, "box.icon");
-    EXPECT_EQ(Fact(facts, "box.foreground"), "1") << "the box is not the foreground window";
+    Facts icons;
+    EXPECT_TRUE(Eventually([&] { return Fact(icons = Probe({"icons"}), "box.icon") == "error"; }, 10s))
+        << "the box shows the icon " << Fact(icons, "box.icon");
+    EXPECT_TRUE(Eventually([&] { return Fact(facts = Probe({"boxes"}), "box.foreground") == "1"; }, 10s))
+        << "the box is not the foreground window";
     EXPECT_EQ(Fact(facts, "box.topmost"), "0") << "the box stays above every window";
     const std::string line = std::string("koch-snowflake: ") + GetParam().text;
     EXPECT_TRUE(Eventually([&] { return program->Stderr() == line + "\n"; }, 10s)) << program->Stderr();
