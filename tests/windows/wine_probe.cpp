@@ -275,8 +275,8 @@ struct Canvas {
 };
 
 // Which of the system's icons the message box shows, as the screen shows
-// it: its icon control's pixels against each icon drawn on the colour
-// beside the control. "none" without a visible icon, "other" where none
+// it: its icon control's pixels in the box's window against each icon
+// drawn on the colour beside the control. "none" without a visible icon, "other" where none
 // matches. (Another process's icon handle cannot be read here: the screen
 // is what the user sees anyway.)
 BOOL CALLBACK FindIconControl(HWND control, LPARAM found)
@@ -294,17 +294,20 @@ std::string BoxIcon(HWND box)
     // The message box's icon is its static control of the icon style.
     HWND control = nullptr;
     EnumChildWindows(box, FindIconControl, reinterpret_cast<LPARAM>(&control));
-    RECT area{};
-    if (!control || !IsWindowVisible(control) || !GetWindowRect(control, &area))
+    RECT area{}, outer{};
+    if (!control || !IsWindowVisible(control) || !GetWindowRect(control, &area) || !GetWindowRect(box, &outer))
         return "none";
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0)
         return "none";
-    const HDC screen = GetDC(nullptr);
+    // Read through the box's own window, from its top-left corner: where
+    // the window manager has moved it is no matter.
+    const int left = area.left - outer.left, top = area.top - outer.top;
+    const HDC window = GetWindowDC(box);
     Canvas shown(width, height);
-    BitBlt(shown.dc, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-    const COLORREF beside = GetPixel(screen, area.left - 1, area.top);
-    ReleaseDC(nullptr, screen);
+    BitBlt(shown.dc, 0, 0, width, height, window, left, top, SRCCOPY);
+    const COLORREF beside = GetPixel(window, left - 1, top);
+    ReleaseDC(box, window);
     const std::vector<DWORD> pixels = shown.Pixels();
     for (const SystemIcon& icon : systemIcons) {
         Canvas drawn(width, height);
