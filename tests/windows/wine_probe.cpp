@@ -343,8 +343,8 @@ std::string BoxButtons(HWND box)
 
 // The message boxes of that owner (nullptr: those without one): "boxes=N",
 // then "box=TEXT" for each (the text's line breaks as spaces), its title,
-// whether it is shown, its buttons, whether it is the foreground window and
-// whether it stays above all others, and where it stands from the origin.
+// whether it is shown, its buttons, whether it is the foreground window,
+// and where it stands from the origin.
 void PrintBoxes(HWND owner, POINT origin)
 {
     const std::vector<HWND> boxes = MessageBoxesOf(owner);
@@ -364,7 +364,6 @@ void PrintBoxes(HWND owner, POINT origin)
         std::printf("box.visible=%d\n", IsWindowVisible(box) ? 1 : 0);
         std::printf("box.buttons=%s\n", BoxButtons(box).c_str());
         std::printf("box.foreground=%d\n", GetForegroundWindow() == box ? 1 : 0);
-        std::printf("box.topmost=%d\n", (GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) ? 1 : 0);
         // Where it stands, from the origin.
         RECT area{};
         GetWindowRect(box, &area);

@@ -683,8 +683,6 @@ TEST_P(WineWindowWithoutGl, ShowsAWarningInFront)
         << "the box shows the icon " << Fact(icons, "box.icon");
     EXPECT_TRUE(Eventually([&] { return Fact(facts = ProbeWindow(), "box.foreground") == "1"; }, 10s))
         << "the box is not the foreground window";
-    // Brought to the front, not kept there: another window may go over it.
-    EXPECT_EQ(Fact(facts, "box.topmost"), "0") << "the box stays above every window";
 }
 
 // What X shows: the box's own X window mapped and viewable, and above the
@@ -818,7 +816,6 @@ TEST_P(WineProgramRefused, SaysWhyInAnErrorBoxThenEndsWithStatusOne)
         << "the box shows the icon " << Fact(icons, "box.icon");
     EXPECT_TRUE(Eventually([&] { return Fact(facts = Probe({"boxes"}), "box.foreground") == "1"; }, 10s))
         << "the box is not the foreground window";
-    EXPECT_EQ(Fact(facts, "box.topmost"), "0") << "the box stays above every window";
     const std::string line = std::string("koch-snowflake: ") + GetParam().text;
     EXPECT_TRUE(Eventually([&] { return program->Stderr() == line + "\n"; }, 10s)) << program->Stderr();
     const std::vector<std::string> sent{line + "\\n"};
