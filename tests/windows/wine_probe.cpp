@@ -6,8 +6,12 @@
 //     wine_probe icon EXECUTABLE SIZE      the icon's pixels at that size
 //     wine_probe window CLASS              the window of that class, its message boxes
 //     wine_probe dismiss CLASS             presses OK in each of its message boxes
+//     wine_probe icons [CLASS]             the system icon each of its (or those) boxes shows
+//     wine_probe boxes                     the message boxes without an owner
+//     wine_probe dismiss                   presses OK in each of those
 //     wine_probe redraw CLASS              has the window erased and repainted
 //     wine_probe hold FILE                 keeps the file open until it is ended
+//     wine_probe listen                    prints what processes send the debugger, until ended
 //     wine_probe closable                  a window that ends the probe when closed
 
 #define WIN32_LEAN_AND_MEAN
@@ -222,10 +226,155 @@ HWND FindProgramWindow(const char* className)
     return window;
 }
 
+// The system's message box icons, by the name the probe gives each.
+struct SystemIcon {
+    const char* name;
+    ULONG_PTR id;
+};
+const SystemIcon systemIcons[] = {{"warning", reinterpret_cast<ULONG_PTR>(IDI_WARNING)},
+    {"error", reinterpret_cast<ULONG_PTR>(IDI_ERROR)}, {"information", reinterpret_cast<ULONG_PTR>(IDI_INFORMATION)},
+    {"question", reinterpret_cast<ULONG_PTR>(IDI_QUESTION)}};
+
+// A 32-bit top-down DIB section of that size, selected into a memory DC.
+struct Canvas {
+    Canvas(int width, int height) : dc(CreateCompatibleDC(nullptr))
+    {
+        BITMAPINFO header{};
+        header.bmiHeader.biSize = sizeof header.bmiHeader;
+        header.bmiHeader.biWidth = width;
+        header.bmiHeader.biHeight = -height;
+        header.bmiHeader.biPlanes = 1;
+        header.bmiHeader.biBitCount = 32;
+        header.bmiHeader.biCompression = BI_RGB;
+        bitmap = CreateDIBSection(dc, &header, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+        old = SelectObject(dc, bitmap);
+        size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    }
+    ~Canvas()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    // The pixels' colours, without the unused top byte.
+    std::vector<DWORD> Pixels() const
+    {
+        GdiFlush();
+        std::vector<DWORD> pixels(bits, bits + size);
+        for (DWORD& pixel : pixels)
+            pixel &= 0xFFFFFF;
+        return pixels;
+    }
+    HDC dc;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    DWORD* bits = nullptr;
+    std::size_t size = 0;
+};
+
+// Which of the system's icons the message box shows, as the screen shows
+// it: its icon control's pixels in the box's window against each icon
+// drawn on the colour beside the control. "none" without a visible icon, "other" where none
+// matches. (Another process's icon handle cannot be read here: the screen
+// is what the user sees anyway.)
+BOOL CALLBACK FindIconControl(HWND control, LPARAM found)
+{
+    wchar_t className[64] = {};
+    GetClassNameW(control, className, 64);
+    if (_wcsicmp(className, L"Static") != 0 || (GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK) != SS_ICON)
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = control;
+    return FALSE;
+}
+
+std::string BoxIcon(HWND box)
+{
+    // The message box's icon is its static control of the icon style.
+    HWND control = nullptr;
+    EnumChildWindows(box, FindIconControl, reinterpret_cast<LPARAM>(&control));
+    RECT area{}, outer{};
+    if (!control || !IsWindowVisible(control) || !GetWindowRect(control, &area) || !GetWindowRect(box, &outer))
+        return "none";
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    if (width <= 0 || height <= 0)
+        return "none";
+    // Read through the box's own window, from its top-left corner: where
+    // the window manager has moved it is no matter.
+    const int left = area.left - outer.left, top = area.top - outer.top;
+    const HDC window = GetWindowDC(box);
+    Canvas shown(width, height);
+    BitBlt(shown.dc, 0, 0, width, height, window, left, top, SRCCOPY);
+    const COLORREF beside = GetPixel(window, left - 1, top);
+    ReleaseDC(box, window);
+    const std::vector<DWORD> pixels = shown.Pixels();
+    for (const SystemIcon& icon : systemIcons) {
+        Canvas drawn(width, height);
+        const HBRUSH background = CreateSolidBrush(beside);
+        const RECT all{0, 0, width, height};
+        FillRect(drawn.dc, &all, background);
+        DeleteObject(background);
+        DrawIconEx(drawn.dc, 0, 0, LoadIconW(nullptr, MAKEINTRESOURCEW(icon.id)), width, height, 0, nullptr, DI_NORMAL);
+        if (drawn.Pixels() == pixels)
+            return icon.name;
+    }
+    return "other";
+}
+
+BOOL CALLBACK CollectButton(HWND control, LPARAM buttons)
+{
+    wchar_t className[64] = {};
+    GetClassNameW(control, className, 64);
+    if (_wcsicmp(className, L"Button") == 0 && IsWindowVisible(control)) {
+        auto* list = reinterpret_cast<std::string*>(buttons);
+        list->append(list->empty() ? "" : ",").append(std::to_string(GetDlgCtrlID(control)));
+    }
+    return TRUE;
+}
+
+// The identifiers of the box's visible buttons (IDOK is 1, IDCANCEL 2).
+std::string BoxButtons(HWND box)
+{
+    std::string buttons;
+    EnumChildWindows(box, CollectButton, reinterpret_cast<LPARAM>(&buttons));
+    return buttons;
+}
+
+// The message boxes of that owner (nullptr: those without one): "boxes=N",
+// then "box=TEXT" for each (the text's line breaks as spaces), its title,
+// whether it is shown, its buttons, whether it is the foreground window,
+// and where it stands from the origin.
+void PrintBoxes(HWND owner, POINT origin)
+{
+    const std::vector<HWND> boxes = MessageBoxesOf(owner);
+    std::printf("boxes=%zu\n", boxes.size());
+    for (const HWND box : boxes) {
+        // A message box's text is its static control 0xFFFF.
+        wchar_t text[1024] = {};
+        GetDlgItemTextW(box, 0xFFFF, text, 1024);
+        std::string line = Utf8(text);
+        for (char& c : line)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        std::printf("box=%s\n", line.c_str());
+        wchar_t title[256] = {};
+        GetWindowTextW(box, title, 256);
+        std::printf("box.title=%s\n", Utf8(title).c_str());
+        std::printf("box.visible=%d\n", IsWindowVisible(box) ? 1 : 0);
+        std::printf("box.buttons=%s\n", BoxButtons(box).c_str());
+        std::printf("box.foreground=%d\n", GetForegroundWindow() == box ? 1 : 0);
+        // Where it stands, from the origin.
+        RECT area{};
+        GetWindowRect(box, &area);
+        std::printf("box.area=%ld,%ld,%ld,%ld\n", area.left - origin.x, area.top - origin.y, area.right - area.left,
+            area.bottom - area.top);
+    }
+}
+
 // The window's class style and client area, the system's button face and
 // icon sizes, and
-// its message boxes: "boxes=N", then "box=TEXT" for each (the text's line
-// breaks as spaces) and whether it is a warning.
+// its message boxes, each from the client area's top-left corner.
 int PrintWindow(const char* className)
 {
     const HWND window = FindProgramWindow(className);
@@ -244,28 +393,16 @@ int PrintWindow(const char* className)
     const HDC screen = GetDC(nullptr);
     std::printf("dpi=%d\n", GetDeviceCaps(screen, LOGPIXELSY));
     ReleaseDC(nullptr, screen);
-    const std::vector<HWND> boxes = MessageBoxesOf(window);
-    std::printf("boxes=%zu\n", boxes.size());
-    for (const HWND box : boxes) {
-        // A message box's text is its static control 0xFFFF; its icon, the
-        // warning's, is control 0x14.
-        wchar_t text[1024] = {};
-        GetDlgItemTextW(box, 0xFFFF, text, 1024);
-        std::string line = Utf8(text);
-        for (char& c : line)
-            if (c == '\r' || c == '\n')
-                c = ' ';
-        std::printf("box=%s\n", line.c_str());
-        wchar_t title[256] = {};
-        GetWindowTextW(box, title, 256);
-        std::printf("box.title=%s\n", Utf8(title).c_str());
-        std::printf("box.visible=%d\n", IsWindowVisible(box) ? 1 : 0);
-        // Where it stands, from the client area's top-left corner.
-        RECT area{};
-        GetWindowRect(box, &area);
-        std::printf("box.area=%ld,%ld,%ld,%ld\n", area.left - origin.x, area.top - origin.y, area.right - area.left,
-            area.bottom - area.top);
-    }
+    PrintBoxes(window, origin);
+    return 0;
+}
+
+// The system icon each message box of the window of that class shows, or,
+// with none, of each box without an owner: "box.icon=NAME".
+int PrintBoxIcons(const char* className)
+{
+    for (const HWND box : MessageBoxesOf(className ? FindProgramWindow(className) : nullptr))
+        std::printf("box.icon=%s\n", BoxIcon(box).c_str());
     return 0;
 }
 
@@ -276,9 +413,11 @@ int Redraw(const char* className)
     return RedrawWindow(FindProgramWindow(className), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE) ? 0 : 1;
 }
 
+// Presses OK in each message box of the window of that class, or, with
+// none, in each box without an owner.
 int Dismiss(const char* className)
 {
-    for (const HWND box : MessageBoxesOf(FindProgramWindow(className)))
+    for (const HWND box : MessageBoxesOf(className ? FindProgramWindow(className) : nullptr))
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     return 0;
 }
@@ -297,6 +436,46 @@ int Hold(const char* path)
     std::fflush(stdout);
     Sleep(INFINITE);
     return 0;
+}
+
+// Listens as a debugger's monitor does, on the system's DBWIN buffer, for
+// what processes send the debugger (OutputDebugString), and prints each
+// string as "debug=TEXT", its line breaks as \\n. Says "listening=1" once
+// it is, and listens until it is ended.
+int Listen()
+{
+    struct Buffer {
+        DWORD process;
+        char text[4096 - sizeof(DWORD)];
+    };
+    const HANDLE mapping =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Buffer), L"DBWIN_BUFFER");
+    const HANDLE bufferReady = CreateEventW(nullptr, FALSE, FALSE, L"DBWIN_BUFFER_READY");
+    const HANDLE dataReady = CreateEventW(nullptr, FALSE, FALSE, L"DBWIN_DATA_READY");
+    if (!mapping || !bufferReady || !dataReady || GetLastError() == ERROR_ALREADY_EXISTS) {
+        std::fprintf(stderr, "wine_probe: cannot listen (error %lu)\n", GetLastError());
+        return 1;
+    }
+    const auto* buffer = static_cast<const Buffer*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(Buffer)));
+    if (!buffer)
+        return 1;
+    std::printf("listening=1\n");
+    std::fflush(stdout);
+    for (;;) {
+        SetEvent(bufferReady);
+        if (WaitForSingleObject(dataReady, INFINITE) != WAIT_OBJECT_0)
+            return 1;
+        // The monitor is given the string in the system's ANSI code page.
+        const std::size_t length = strnlen(buffer->text, sizeof buffer->text);
+        const int size = MultiByteToWideChar(CP_ACP, 0, buffer->text, static_cast<int>(length), nullptr, 0);
+        std::wstring text(static_cast<std::size_t>(size), L'\0');
+        MultiByteToWideChar(CP_ACP, 0, buffer->text, static_cast<int>(length), text.data(), size);
+        std::string line = Utf8(text.c_str(), size);
+        for (std::size_t at = 0; (at = line.find('\n', at)) != std::string::npos; at += 2)
+            line.replace(at, 1, "\\n");
+        std::printf("debug=%s\n", line.c_str());
+        std::fflush(stdout);
+    }
 }
 
 // A top-level window, as a program's: closed (WM_CLOSE, then WM_DESTROY),
@@ -352,14 +531,23 @@ int main(int argc, char** argv)
         return PrintIcon(argv[2], std::atoi(argv[3]));
     if (command == "window" && argc == 3)
         return PrintWindow(argv[2]);
-    if (command == "dismiss" && argc == 3)
-        return Dismiss(argv[2]);
+    if (command == "dismiss" && argc <= 3)
+        return Dismiss(argc == 3 ? argv[2] : nullptr);
+    if (command == "icons" && argc <= 3)
+        return PrintBoxIcons(argc == 3 ? argv[2] : nullptr);
+    if (command == "boxes" && argc == 2) {
+        PrintBoxes(nullptr, POINT{0, 0});
+        return 0;
+    }
     if (command == "redraw" && argc == 3)
         return Redraw(argv[2]);
     if (command == "hold" && argc == 3)
         return Hold(argv[2]);
     if (command == "closable" && argc == 2)
         return Closable();
-    std::fprintf(stderr, "usage: wine_probe resources|icon|window|dismiss|redraw|hold|closable ...\n");
+    if (command == "listen" && argc == 2)
+        return Listen();
+    std::fprintf(
+        stderr, "usage: wine_probe resources|icon|window|icons|boxes|dismiss|redraw|hold|closable|listen ...\n");
     return 2;
 }

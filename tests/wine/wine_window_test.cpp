@@ -44,8 +44,10 @@ std::string FromEnvironment(const char* name)
 // as CTest names them.
 std::string WindowsProgram() { return FromEnvironment("WINDOWS_PROGRAM"); }
 std::string WindowsProbe() { return FromEnvironment("WINDOWS_PROBE"); }
-// The tests' opengl32.dll that paints with GDI, built with them.
+// The tests' opengl32.dll that paints with GDI, built with them; the same,
+// which also keeps the program from making its window.
 std::string PaintingGl() { return FromEnvironment("WINDOWS_PAINTING_GL"); }
+std::string RefusingGl() { return FromEnvironment("WINDOWS_REFUSING_GL"); }
 
 // A path as a Windows program takes it: Wine's drive Z: is the root.
 std::string WindowsPath(const std::string& path) { return "Z:" + path; }
@@ -156,6 +158,9 @@ protected:
         // How many times the program runs on the display before, each run
         // until its window is closed, its message box (if any) dismissed.
         int runsBefore = 0;
+        // Whether the probe listens, from before the program starts, for
+        // what it sends the debugger.
+        bool listen = false;
     };
 
     // Starts the server, openbox and the program, and waits for the
@@ -175,6 +180,9 @@ protected:
             environment["WINEDLLOVERRIDES"] = launch.dllOverrides;
         for (int run = 0; run < launch.runsBefore; ++run)
             ASSERT_NO_FATAL_FAILURE(RunToTheEnd(launch.executable, environment, launch.glx == XServer::Glx::Off));
+        if (launch.listen) {
+            ASSERT_NO_FATAL_FAILURE(Listen());
+        }
         program = std::make_unique<Process>(WinePrefix::Command({"wine", launch.executable}), environment);
         // Wine can take long to start a program on a loaded machine; by the
         // time its window is found, the message box of a program without GL
@@ -186,6 +194,16 @@ protected:
         ASSERT_TRUE(
             Eventually([&] { return (client = FindClientWindow(server->Name(), window)).window != noWindow; }, 10s))
             << "Wine made no client window";
+    }
+
+    // Has the probe listen for what processes send the debugger, and waits
+    // until it does.
+    void Listen()
+    {
+        listener = std::make_unique<Process>(
+            WinePrefix::Command({"wine", WindowsProbe(), "listen"}), prefix->Environment(server->Name()));
+        ASSERT_TRUE(Eventually([&] { return Fact(ParseFacts(listener->Stdout()), "listening") == "1"; }, 60s))
+            << "the probe does not listen; stderr: " << listener->Stderr();
     }
 
     // Runs the program on the display until its window is shown, dismisses
@@ -220,6 +238,9 @@ protected:
     {
         if (program) {
             program->Stop();
+        }
+        if (listener) {
+            listener->Stop();
         }
         if (prefix) {
             EXPECT_TRUE(prefix->WaitForServer(30s)) << "the Wine server did not end after the program";
@@ -278,9 +299,21 @@ protected:
 
     Image Capture() { return x->Capture(client.window); }
 
+    // What the program sent the debugger, one "debug=TEXT" line each.
+    std::vector<std::string> DebugStrings() const
+    {
+        std::vector<std::string> strings;
+        const Facts facts = ParseFacts(listener ? listener->Stdout() : "");
+        for (auto [fact, end] = facts.equal_range("debug"); fact != end; ++fact)
+            strings.push_back(fact->second);
+        return strings;
+    }
+
     WinePrefix* prefix = nullptr;
     // Wine's child window that holds the client area.
     ClientWindow client;
+    // The probe listening for the debugger's strings, where it listens.
+    std::unique_ptr<Process> listener;
 };
 
 // The program at the DPI of the prefix's display, once it has shown its
@@ -500,6 +533,9 @@ struct LanguageCase {
     const char* text;  // the box's text
     // How many times the program ran on the display before.
     int runsBefore = 0;
+    // The executable's file name, where it is copied under another name
+    // into a folder of its own; nullptr for the build's.
+    const char* fileName = nullptr;
 };
 
 // A row prints as its name in GoogleTest's messages.
@@ -517,6 +553,14 @@ protected:
         launch.clientWindow = false;
         launch.locale = GetParam().locale;
         launch.runsBefore = GetParam().runsBefore;
+        launch.listen = true;
+        if (GetParam().fileName) {
+            char pattern[] = "/tmp/koch-snowflake-named-XXXXXX";
+            ASSERT_NE(mkdtemp(pattern), nullptr);
+            directory = pattern;
+            launch.executable = (directory / GetParam().fileName).string();
+            std::filesystem::copy_file(WindowsProgram(), launch.executable);
+        }
         ASSERT_NO_FATAL_FAILURE(Start(launch));
         // A box being made is seen before it is shown, with its text.
         ASSERT_TRUE(Eventually(
@@ -540,7 +584,14 @@ protected:
     // Paints the client area white, over whatever the program drew.
     void Scribble() { x->Scribble(window, clientArea); }
 
-    void TearDown() override { Stop(); }
+    void TearDown() override
+    {
+        Stop();
+        if (!directory.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(directory, ignored);
+        }
+    }
 
     // Whether the client area shows the form's colour, the system's button
     // face, within a few seconds: all of it, or what the message box leaves
@@ -597,6 +648,8 @@ protected:
     Rgb face{};
     // The client area in the outer frame, and the message box's area in it.
     Rect clientArea{}, box{};
+    // The folder of the executable's copy, where it is copied.
+    std::filesystem::path directory;
 };
 
 TEST_P(WineWindowWithoutGl, OpensInTheFormsColourAndSaysWhyOnce)
@@ -607,9 +660,29 @@ TEST_P(WineWindowWithoutGl, OpensInTheFormsColourAndSaysWhyOnce)
     const std::string text = Fact(facts, "box");
     // Wine without GLX offers no pixel format at all.
     EXPECT_EQ(text, GetParam().text);
-    // The same line on stderr, once, after the program's name.
-    const std::string line = "koch-snowflake: " + text + "\n";
-    EXPECT_TRUE(Eventually([&] { return program->Stderr() == line; }, 10s)) << program->Stderr();
+    // Only OK to press.
+    EXPECT_EQ(Fact(facts, "box.buttons"), "1");
+    // The same line on stderr, once, after the program's name, whatever
+    // the case of the executable's ".exe"; and to the debugger.
+    const std::string line = "koch-snowflake: " + text;
+    EXPECT_TRUE(Eventually([&] { return program->Stderr() == line + "\n"; }, 10s)) << program->Stderr();
+    const std::vector<std::string> sent{line + "\\n"};
+    EXPECT_TRUE(Eventually([&] { return DebugStrings() == sent; }, 10s))
+        << "sent the debugger: " << ::testing::PrintToString(DebugStrings());
+}
+
+// A warning, as the system shows one: its icon, in front of every window.
+TEST_P(WineWindowWithoutGl, ShowsAWarningInFront)
+{
+    Facts icons;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            return Fact(icons = Probe({"icons", "TForm"}), "box.icon") == "warning";
+        },
+        10s))
+        << "the box shows the icon " << Fact(icons, "box.icon");
+    EXPECT_TRUE(Eventually([&] { return Fact(facts = ProbeWindow(), "box.foreground") == "1"; }, 10s))
+        << "the box is not the foreground window";
 }
 
 // What X shows: the box's own X window mapped and viewable, and above the
@@ -673,7 +746,92 @@ INSTANTIATE_TEST_SUITE_P(Languages, WineWindowWithoutGl,
         LanguageCase{"EnglishAfterEarlierRuns", "", "Koch snowflake",
             "Drawing is unavailable: there is no OpenGL context for the window (the system offers no pixel format "
             "for windows).",
-            2}),
+            2},
+        // Copied under a name whose ".EXE" is in capitals.
+        LanguageCase{"EnglishAsCapitalExe", "", "Koch snowflake",
+            "Drawing is unavailable: there is no OpenGL context for the window (the system offers no pixel format "
+            "for windows).",
+            0, "koch-snowflake.EXE"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// What the program is kept from making, by the tests' GL as it loads, and
+// the error it then tells.
+struct RefusalCase {
+    const char* name;
+    const char* refused;  // REFUSE_FORMS
+    const char* text;     // the box's text
+};
+
+void PrintTo(const RefusalCase& row, std::ostream* out) { *out << row.name; }
+
+// The program kept from making its window: it cannot go on, and says why in
+// an error box of its own, then ends with status 1 once the box is closed.
+class WineProgramRefused : public ::testing::TestWithParam<RefusalCase>, protected WineProgram {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(RefusingGl(), "") << "WINDOWS_REFUSING_GL names no GL";
+        char pattern[] = "/tmp/koch-snowflake-refused-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+        const std::filesystem::path executable = directory / std::filesystem::path(WindowsProgram()).filename();
+        std::filesystem::copy_file(WindowsProgram(), executable);
+        std::filesystem::copy_file(RefusingGl(), directory / "opengl32.dll");
+        prefix = &PrefixAt(96);
+        server = std::make_unique<XServer>(XServer::Glx::On, XServer::Size{1920, 1080});
+        windowManager = std::make_unique<WindowManager>(*server);
+        ASSERT_NO_FATAL_FAILURE(Listen());
+        Process::Environment environment = prefix->Environment(server->Name());
+        environment["WINEDLLOVERRIDES"] = "opengl32=n";
+        environment["REFUSE_FORMS"] = GetParam().refused;
+        program = std::make_unique<Process>(WinePrefix::Command({"wine", executable.string()}), environment);
+        ASSERT_TRUE(Eventually(
+            [&] {
+                facts = Probe({"boxes"});
+                return Fact(facts, "box.visible") == "1" && !Fact(facts, "box").empty();
+            },
+            60s))
+            << "no message box shown; stderr: " << program->Stderr();
+    }
+
+    void TearDown() override
+    {
+        Stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    }
+
+    std::filesystem::path directory;
+    Facts facts;
+};
+
+TEST_P(WineProgramRefused, SaysWhyInAnErrorBoxThenEndsWithStatusOne)
+{
+    EXPECT_EQ(Fact(facts, "boxes"), "1");
+    EXPECT_EQ(Fact(facts, "box.title"), "Koch snowflake");
+    EXPECT_EQ(Fact(facts, "box"), GetParam().text);
+    EXPECT_EQ(Fact(facts, "box.buttons"), "1") << "not OK alone";
+    Facts icons;
+    EXPECT_TRUE(Eventually([&] { return Fact(icons = Probe({"icons"}), "box.icon") == "error"; }, 10s))
+        << "the box shows the icon " << Fact(icons, "box.icon");
+    EXPECT_TRUE(Eventually([&] { return Fact(facts = Probe({"boxes"}), "box.foreground") == "1"; }, 10s))
+        << "the box is not the foreground window";
+    const std::string line = std::string("koch-snowflake: ") + GetParam().text;
+    EXPECT_TRUE(Eventually([&] { return program->Stderr() == line + "\n"; }, 10s)) << program->Stderr();
+    const std::vector<std::string> sent{line + "\\n"};
+    EXPECT_TRUE(Eventually([&] { return DebugStrings() == sent; }, 10s))
+        << "sent the debugger: " << ::testing::PrintToString(DebugStrings());
+    // It waits for the box to be closed, then ends.
+    EXPECT_FALSE(program->Wait(0s)) << "ended with the box open";
+    Probe({"dismiss"});
+    const auto status = program->Wait(20s);
+    ASSERT_TRUE(status) << "still running 20 s after the box was closed";
+    EXPECT_EQ(DescribeStatus(*status), "exit 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, WineProgramRefused,
+    ::testing::Values(RefusalCase{"ClassNameTaken", "class", "Cannot register the window class (error code 1410)."},
+        RefusalCase{"WindowRefused", "window", "Cannot create the window (error code 5)."}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The executable's resources, as Windows reads them from the file.
