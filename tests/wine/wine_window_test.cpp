@@ -675,12 +675,8 @@ TEST_P(WineWindowWithoutGl, OpensInTheFormsColourAndSaysWhyOnce)
 TEST_P(WineWindowWithoutGl, ShowsAWarningInFront)
 {
     Facts icons;
-    EXPECT_TRUE(Eventually(
-        [&] {
-            return Fact(icons = Probe({"icons", "TForm"}), "box.icon") == "warning";
-        },
-        10s))
-        << "the box shows the icon " << Fact(icons, "box.icon");
+    const auto showsTheWarning = [&] { return Fact(icons = Probe({"icons", "TForm"}), "box.icon") == "warning"; };
+    EXPECT_TRUE(Eventually(showsTheWarning, 10s)) << "the box shows the icon " << Fact(icons, "box.icon");
     EXPECT_TRUE(Eventually([&] { return Fact(facts = ProbeWindow(), "box.foreground") == "1"; }, 10s))
         << "the box is not the foreground window";
 }
