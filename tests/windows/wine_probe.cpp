@@ -160,6 +160,19 @@ void PrintManifest(HMODULE module)
         std::printf("manifest:\n%.*s\n", static_cast<int>(size), text);
 }
 
+// The header of a 32-bit DIB of that size, its first row at the top.
+BITMAPINFO TopDownDib(int width, int height)
+{
+    BITMAPINFO header{};
+    header.bmiHeader.biSize = sizeof header.bmiHeader;
+    header.bmiHeader.biWidth = width;
+    header.bmiHeader.biHeight = -height;
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 32;
+    header.bmiHeader.biCompression = BI_RGB;
+    return header;
+}
+
 // The icon at that size as the system loads it for a window, one line of
 // ARGB words a row: "pixels=WIDTHxHEIGHT" first.
 int PrintIcon(const char* path, int size)
@@ -172,13 +185,7 @@ int PrintIcon(const char* path, int size)
     ICONINFO info{};
     if (!icon || !GetIconInfo(icon, &info))
         return 1;
-    BITMAPINFO header{};
-    header.bmiHeader.biSize = sizeof header.bmiHeader;
-    header.bmiHeader.biWidth = size;
-    header.bmiHeader.biHeight = -size;
-    header.bmiHeader.biPlanes = 1;
-    header.bmiHeader.biBitCount = 32;
-    header.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO header = TopDownDib(size, size);
     std::vector<DWORD> pixels(static_cast<std::size_t>(size) * size);
     const HDC screen = GetDC(nullptr);
     const int rows = GetDIBits(screen, info.hbmColor, 0, size, pixels.data(), &header, DIB_RGB_COLORS);
@@ -239,13 +246,7 @@ const SystemIcon systemIcons[] = {{"warning", reinterpret_cast<ULONG_PTR>(IDI_WA
 struct Canvas {
     Canvas(int width, int height) : dc(CreateCompatibleDC(nullptr))
     {
-        BITMAPINFO header{};
-        header.bmiHeader.biSize = sizeof header.bmiHeader;
-        header.bmiHeader.biWidth = width;
-        header.bmiHeader.biHeight = -height;
-        header.bmiHeader.biPlanes = 1;
-        header.bmiHeader.biBitCount = 32;
-        header.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO header = TopDownDib(width, height);
         bitmap = CreateDIBSection(dc, &header, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
         old = SelectObject(dc, bitmap);
         size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
