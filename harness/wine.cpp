@@ -8,16 +8,21 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// Makes a prefix there as harness/wine_prefix.sh does; what went wrong, or
-// nothing.
-std::string MakePrefix(const std::string& prefix, int dpi, const Process::Environment& environment)
+// Makes a prefix there as harness/wine_prefix.sh does, a copy of the
+// template where one is given; what went wrong, or nothing.
+std::string MakePrefix(
+    const std::string& prefix, int dpi, const std::string& from, const Process::Environment& environment)
 {
-    Process make({"bash", WINE_HARNESS_DIRECTORY "/wine_prefix.sh", prefix, std::to_string(dpi)}, environment);
+    std::vector<std::string> command{"bash", WINE_HARNESS_DIRECTORY "/wine_prefix.sh", prefix, std::to_string(dpi)};
+    if (!from.empty())
+        command.push_back(from);
+    Process make(command, environment);
     const auto status = make.Wait(240s);
     if (!status) {
         make.Kill();
@@ -39,10 +44,14 @@ WinePrefix::WinePrefix(int dpi, Process::Environment locale) : locale_(std::move
     // Wine has once been seen to fail a new prefix's first start
     // ("could not load kernel32.dll") on a loaded machine; a second prefix
     // is made then, and the failure said.
+    // The run's template is a prefix in English: one in another language is
+    // made in it.
+    const char* const named = std::getenv("WINE_PREFIX_TEMPLATE");
+    const std::string from = named && locale_.empty() ? named : "";
     std::string failures;
     for (const char* name : {"/prefix", "/prefix-again"}) {
         prefix_ = directory_ + name;
-        const std::string failure = MakePrefix(prefix_, dpi, Environment(""));
+        const std::string failure = MakePrefix(prefix_, dpi, from, Environment(""));
         if (failure.empty()) {
             if (!failures.empty())
                 std::fprintf(stderr, "A Wine prefix was made again: %s", failures.c_str());

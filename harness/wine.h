@@ -18,7 +18,9 @@ public:
     // Wine's own fonts; the display at that many pixels per inch) and waits
     // for the prefix's server to end. The locale's environment (WINE_LOCALE,
     // a UTF-8 locale, and the LOCPATH it is found in) makes the prefix and
-    // runs its programs in that language; none, in English.
+    // runs its programs in that language; none, in English. A prefix in
+    // English is a copy of the finished one WINE_PREFIX_TEMPLATE names,
+    // where it names one (harness/wine_template.sh makes it).
     explicit WinePrefix(int dpi = 96, Process::Environment locale = {});
     // Ends the prefix's server and removes the prefix, as
     // harness/wine_end.sh does.
