@@ -253,7 +253,10 @@ test_clang() {
     run_tests "$1" -L drawing
 }
 
-# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# but for the analysers and the release's builds: what they check is the
+# source and the scripts, not this build, and the plain build ran them with
+# the same tools.
 # The program is run with Mesa's driver preloaded: the driver is otherwise
 # unloaded before the leak check, and what its globals still hold would be
 # reported as leaked from an unknown module. ASan must then allow a library
@@ -280,5 +283,5 @@ test_sanitized() (
         fi
         echo "Not reported: the leak of libGLX_mesa at exit, which a bare GLX client that frees all it is given shows too"
     fi
-    run_tests "$directory"
+    run_tests "$directory" -LE 'lint|release'
 )
