@@ -180,6 +180,33 @@ make_other_root() {
     make_root "$other_root" "$other_suite" - "${other_root_packages[@]}"
 }
 
+# Runs a command in the background, what it says kept in
+# build-logs/NAME.log until await NAME waits for it, prints that and gives
+# its status: so that what mostly waits on Debian's archive and the disk
+# (making a root) runs beside what takes the processors (building, testing).
+declare -A background=()
+in_background() {
+    local name="$1"
+    shift
+    mkdir -p "$root/build-logs"
+    "$@" >"$root/build-logs/$name.log" 2>&1 &
+    background[$name]=$!
+}
+await() {
+    local name="$1" status=0
+    wait "${background[$name]}" || status=$?
+    cat "$root/build-logs/$name.log"
+    unset "background[$name]"
+    return "$status"
+}
+# Stops what still runs in the background, when the script ends early.
+stop_background() {
+    local pid
+    for pid in "${background[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+}
+
 # Runs CTest in a build directory, with any extra options, then names each
 # test that skipped itself and the reason it gave: GoogleTest's line after
 # "Skipped", or a script's last line.
