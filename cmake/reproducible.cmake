@@ -55,15 +55,20 @@ function(koch_snowflake_source_commit commit_variable epoch_variable whence_vari
   set(${whence_variable} ${whence} PARENT_SCOPE)
 endfunction()
 
-# The build's time, in seconds since 1970, into the variable named:
-# SOURCE_DATE_EPOCH, else the commit's, else the fallback, with a warning.
-function(koch_snowflake_source_date_epoch variable commit_epoch)
+# The build's time, in seconds since 1970, into the variable named, and
+# where it was taken from into the second ("environment", "commit" or
+# "fallback"): SOURCE_DATE_EPOCH, else the commit's, else the fallback, with
+# a warning.
+function(koch_snowflake_source_date_epoch variable whence_variable commit_epoch)
   set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+  set(whence environment)
   if(epoch STREQUAL "")
     set(epoch "${commit_epoch}")
+    set(whence commit)
   endif()
   if(epoch STREQUAL "")
     set(epoch ${KOCH_SNOWFLAKE_FALLBACK_EPOCH})
+    set(whence fallback)
     message(WARNING "No SOURCE_DATE_EPOCH and no commit time: the build's time is the fallback "
                     "${KOCH_SNOWFLAKE_FALLBACK_EPOCH} (2025-01-01), and its artefacts match no release. "
                     "Build from a git checkout or a git archive, or set SOURCE_DATE_EPOCH to the release's time.")
@@ -72,13 +77,14 @@ function(koch_snowflake_source_date_epoch variable commit_epoch)
     message(FATAL_ERROR "SOURCE_DATE_EPOCH is '${epoch}', not a count of seconds since 1970")
   endif()
   set(${variable} ${epoch} PARENT_SCOPE)
+  set(${whence_variable} ${whence} PARENT_SCOPE)
 endfunction()
 koch_snowflake_source_commit(KOCH_SNOWFLAKE_COMMIT commit_epoch commit_whence)
-koch_snowflake_source_date_epoch(KOCH_SNOWFLAKE_SOURCE_DATE_EPOCH "${commit_epoch}")
+koch_snowflake_source_date_epoch(KOCH_SNOWFLAKE_SOURCE_DATE_EPOCH epoch_whence "${commit_epoch}")
 message(STATUS "The build's time (SOURCE_DATE_EPOCH): ${KOCH_SNOWFLAKE_SOURCE_DATE_EPOCH}")
 # What the build is of, for scripts/release's build record.
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/source.txt
-     CONTENT "commit=${KOCH_SNOWFLAKE_COMMIT}\ncommit_from=${commit_whence}\nsource_date_epoch=${KOCH_SNOWFLAKE_SOURCE_DATE_EPOCH}\n")
+     CONTENT "commit=${KOCH_SNOWFLAKE_COMMIT}\ncommit_from=${commit_whence}\nsource_date_epoch=${KOCH_SNOWFLAKE_SOURCE_DATE_EPOCH}\nsource_date_epoch_from=${epoch_whence}\n")
 
 # No build folder in the objects: the sources are named from the source tree
 # and the generated files from the build tree (the later map wins where the

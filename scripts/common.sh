@@ -123,6 +123,13 @@ build_windows_in() {
         -DKOCH_SNOWFLAKE_WINDOWS64_PROGRAM="$win64/koch-snowflake.exe" "$@"
 }
 
+# The codename of the Debian release the os-release file given describes,
+# such as bookworm, quoted or not; testing's PRETTY_NAME ("Debian GNU/Linux
+# forky/sid") names none.
+debian_codename() {
+    sed -n "s/^VERSION_CODENAME=[\"']\{0,1\}\([^\"']*\)[\"']\{0,1\}\$/\1/p" "$1"
+}
+
 # The Debian archive the machine's own apt uses, or nothing (debootstrap's
 # default) if its sources name none.
 debian_mirror() {

@@ -13,8 +13,13 @@
 # update may make it): its line numbers change only debug information, which
 # no artefact carries.
 #
-# Then checks that the Debian package's members carry the build's time and
-# that the build record names the commit and that time.
+# The build record differs only in its Build-Date, the date of each build,
+# and so SHA256SUMS only in the record's sum.
+#
+# Then checks that the Debian package's members carry the build's time, that
+# the build record names the commit and that time and the date it was built
+# on, that neither build warned, and that scripts/rebuild-release, from
+# either copy, takes the record's commit and Debian release.
 #
 #     reproducible_test.sh SOURCE_DIR
 set -euo pipefail
@@ -108,6 +113,7 @@ explain() {
     diff -rq "$unpacked/first" "$unpacked/second" || true
 }
 
+started="$(date +%s)"
 epoch=""
 commit=unknown
 if [ -n "$in_git" ]; then
@@ -118,8 +124,8 @@ fi
 # The second builder: another user where the test may be one, its own
 # home, the Russian locale compiled for it, and Xlib's header with a line
 # more before its first.
-second="$scratch/second/copy-with-a-longer-path"
-archive_copy "$second"
+second_copy="$scratch/second/copy-with-a-longer-path"
+archive_copy "$second_copy"
 mkdir -p "$scratch/second/home" "$scratch/second/dist" "$scratch/locales" "$scratch/shifted/X11"
 localedef -i ru_RU -f UTF-8 "$scratch/locales/ru_RU.UTF-8" || fail "cannot compile the locale ru_RU.UTF-8"
 { echo "/* moved a line down */"; cat /usr/include/X11/Xlib.h; } >"$scratch/shifted/X11/Xlib.h"
@@ -132,7 +138,7 @@ fi
 first_copy="$scratch/a"
 checkout_copy "$first_copy"
 first="$(release "$first_copy" "$first_copy/build-dist" 022 UTC C)"
-second="$(release "$second" "$scratch/second/dist" 077 JST-9 ru_RU.UTF-8 LOCPATH="$scratch/locales" \
+second="$(release "$second_copy" "$scratch/second/dist" 077 JST-9 ru_RU.UTF-8 LOCPATH="$scratch/locales" \
     HOME="$scratch/second/home" CPLUS_INCLUDE_PATH="$scratch/shifted")"
 grep -rqsF --include="*.d" "$scratch/shifted/X11/Xlib.h" "$scratch/second/dist/linux" ||
     fail "the second build did not read the shifted header"
@@ -142,9 +148,18 @@ listing() { (cd "$1" && find . -type f | LC_ALL=C sort); }
 $(diff <(listing "$first") <(listing "$second"))"
 [ -s "$first/SHA256SUMS" ] || fail "no SHA256SUMS in $first"
 (cd "$first" && sha256sum --quiet -c SHA256SUMS) || fail "the first release's files are not those SHA256SUMS names"
+# The files as they must be the same: the record without its Build-Date,
+# SHA256SUMS without the record's sum.
+same_part() {
+    case "$1" in
+    *.buildinfo) grep -v '^Build-Date: ' "$1" ;;
+    */SHA256SUMS) grep -v '\.buildinfo$' "$1" ;;
+    *) cat "$1" ;;
+    esac
+}
 status=0
 while read -r file; do
-    if cmp -s "$first/$file" "$second/$file"; then
+    if cmp -s <(same_part "$first/$file") <(same_part "$second/$file"); then
         echo "same bytes: $file"
     else
         echo "FAIL: $file differs between the two builds:" >&2
@@ -177,5 +192,33 @@ record=("$first"/*.buildinfo)
 grep -qxF "Git-Commit: $commit" "${record[0]}" || fail "the build record does not name the commit $commit:
 $(head -n 8 "${record[0]}")"
 grep -qxF "Source-Date-Epoch: $epoch" "${record[0]}" || fail "the build record does not give the time $epoch"
+# Each record's Build-Date, as Debian's changelogs write a date, in UTC, of
+# the clock while the test ran.
+for folder in "$first" "$second"; do
+    built="$(sed -n 's/^Build-Date: //p' "$folder"/*.buildinfo)"
+    [[ "$built" =~ ^(Mon|Tue|Wed|Thu|Fri|Sat|Sun),\ [0-3][0-9]\ [A-Z][a-z]{2}\ [0-9]{4}\ [0-2][0-9]:[0-5][0-9]:[0-6][0-9]\ \+0000$ ]] ||
+        fail "the build record in $folder gives the Build-Date '$built', not a date in UTC as Debian writes one"
+    built="$(date -d "$built" +%s)"
+    if [ "$built" -lt "$started" ] || [ "$built" -gt "$(date +%s)" ]; then
+        fail "the build record in $folder gives a Build-Date of $built, not of the build (from $started)"
+    fi
+done
+[ -n "$in_git" ] || { echo "the two builds are the same, byte for byte; the package's files are of $stamp"; exit 0; }
+
+# Both builds knew their commit and time: neither warns.
+for log in "$first_copy.log" "$second_copy.log"; do
+    ! grep -e '^WARNING: ' -e '^CMake Warning' "$log" || fail "the release of ${log%.log} warned"
+done
+
+# scripts/rebuild-release takes the record's commit from the checkout's git
+# and from the archive's own tree, and its Debian release and architecture.
+distribution="Debian $(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release) $(dpkg --print-architecture)"
+for route in "$first_copy|from the git archive of commit $commit from this checkout" \
+    "$second_copy|from this tree, the source of commit $commit"; do
+    said="$("${route%%|*}/scripts/rebuild-release" --dry-run "$first" 2>&1)" ||
+        fail "scripts/rebuild-release refused the release, from ${route%%|*}: $said"
+    [[ "$said" == *"for $distribution ${route#*|}" ]] ||
+        fail "scripts/rebuild-release, from ${route%%|*}, said \"$said\", not \"for $distribution ${route#*|}\""
+done
 
 echo "the two builds are the same, byte for byte; the package's files are of $stamp"
