@@ -94,8 +94,11 @@ SetDateSave off
 ; «программа», declined for each sentence.
 !define MUI_ABORTWARNING_TEXT "$(abortWarning)"
 
+!define MUI_PAGE_HEADER_TEXT "$(licenceTitle)"
+!define MUI_PAGE_HEADER_SUBTEXT "$(licenceSubtitle)"
 !define MUI_LICENSEPAGE_TEXT_TOP "$(licenceTop)"
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "$(licenceBottom)"
+!define MUI_LICENSEPAGE_BUTTON "$(licenceButton)"
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !define MUI_DIRECTORYPAGE_TEXT_TOP "$(directoryTop)"
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE FolderChosen
@@ -119,7 +122,18 @@ LangString publisher ${LANG_RUSSIAN} "Разработчики «Снежинк�
 ; genitive: in Russian, «программы» before the name in quotes.
 LangString installerName ${LANG_ENGLISH} "Koch snowflake"
 LangString installerName ${LANG_RUSSIAN} "программы «Снежинка Коха»"
-; The page texts whose sentence takes the name in another case.
+; The page texts whose sentence takes the name in another case, or whose
+; wording the library's does not give as the program says it: "licence",
+; an accelerator on a word's first letter, the name in quotes unbroken
+; (a no-break space) where a line could leave half of it alone.
+LangString licenceTitle ${LANG_ENGLISH} "Licence Agreement"
+LangString licenceTitle ${LANG_RUSSIAN} "Лицензионное соглашение"
+LangString licenceSubtitle ${LANG_ENGLISH} "Please review the licence terms before installing Koch snowflake."
+LangString licenceSubtitle ${LANG_RUSSIAN} "Перед установкой программы «Снежинка Коха» ознакомьтесь с лицензионным соглашением."
+LangString licenceButton ${LANG_ENGLISH} "I &Agree"
+LangString licenceButton ${LANG_RUSSIAN} "&Принимаю"
+LangString uninstallButton ${LANG_ENGLISH} "&Uninstall"
+LangString uninstallButton ${LANG_RUSSIAN} "&Удалить"
 LangString licenceTop ${LANG_ENGLISH} "Press Page Down to see the rest of the agreement."
 LangString licenceTop ${LANG_RUSSIAN} "Лицензионное соглашение приводится на английском языке."
 LangString licenceBottom ${LANG_ENGLISH} "If you accept the terms of the agreement, click I Agree to continue. You must accept the agreement to install Koch snowflake."
@@ -128,18 +142,18 @@ LangString directoryTop ${LANG_ENGLISH} "Setup will install Koch snowflake in th
 LangString directoryTop ${LANG_RUSSIAN} "Программа «Снежинка Коха» будет установлена в указанную папку. Чтобы установить её в другую папку, нажмите кнопку «Обзор» и выберите папку. Чтобы начать установку, нажмите кнопку «Установить»."
 LangString installingSubtitle ${LANG_ENGLISH} "Please wait while Koch snowflake is being installed."
 LangString installingSubtitle ${LANG_RUSSIAN} "Подождите, идёт копирование файлов программы «Снежинка Коха»…"
-LangString abortWarning ${LANG_ENGLISH} "Are you sure you want to quit Koch snowflake Setup?"
-LangString abortWarning ${LANG_RUSSIAN} "Прервать установку программы «Снежинка Коха»?"
+LangString abortWarning ${LANG_ENGLISH} "Are you sure you want to quit Koch snowflake${U+A0}Setup?"
+LangString abortWarning ${LANG_RUSSIAN} "Прервать установку программы «Снежинка${U+A0}Коха»?"
 LangString confirmSubtitle ${LANG_ENGLISH} "Remove Koch snowflake from your computer."
-LangString confirmSubtitle ${LANG_RUSSIAN} "Удаление программы «Снежинка Коха» с компьютера."
+LangString confirmSubtitle ${LANG_RUSSIAN} "Программа будет удалена с этого компьютера."
 LangString confirmTop ${LANG_ENGLISH} "Koch snowflake will be uninstalled from the following folder. Click Uninstall to start the uninstallation."
 LangString confirmTop ${LANG_RUSSIAN} "Программа «Снежинка Коха» будет удалена из указанной папки. Чтобы начать удаление, нажмите кнопку «Удалить»."
 LangString uninstallingSubtitle ${LANG_ENGLISH} "Please wait while Koch snowflake is being uninstalled."
 LangString uninstallingSubtitle ${LANG_RUSSIAN} "Подождите, идёт удаление файлов программы «Снежинка Коха»…"
 LangString running ${LANG_ENGLISH} "Koch snowflake is running. Close it and choose Retry, or choose Cancel to leave everything as it is."
 LangString running ${LANG_RUSSIAN} "Программа «Снежинка Коха» сейчас запущена. Закройте её и повторите попытку или нажмите «Отмена», чтобы ничего не менять."
-LangString needsAdministrator ${LANG_ENGLISH} "Only an administrator can install or remove Koch snowflake for all users. Run it as an administrator, or without /AllUsers to install or remove it for yourself only."
-LangString needsAdministrator ${LANG_RUSSIAN} "Установить или удалить программу «Снежинка Коха» для всех пользователей может только администратор. Запустите программу от имени администратора или без ключа /AllUsers — тогда изменения коснутся только вас."
+LangString needsAdministrator ${LANG_ENGLISH} "Only an administrator can install or remove Koch snowflake for all users. Start again as an administrator, or without /AllUsers to install or remove it for yourself only."
+LangString needsAdministrator ${LANG_RUSSIAN} "Установить или удалить программу «Снежинка Коха» для всех пользователей может только администратор. Повторите запуск от имени администратора или запустите без ключа /AllUsers — тогда изменения коснутся только вас."
 LangString notWritten ${LANG_ENGLISH} "Koch snowflake was not installed: $0 cannot be written. Nothing has been changed."
 LangString notWritten ${LANG_RUSSIAN} "Программа «Снежинка Коха» не установлена: не удаётся записать файл $0. Ничего не изменено."
 LangString notRemoved ${LANG_ENGLISH} "Koch snowflake was not removed: $0 cannot be deleted while another program uses it. Close that program and try again."
@@ -149,20 +163,21 @@ LangString entryForUser ${LANG_RUSSIAN} "Снежинка Коха (для те�
 LangString entryForAll ${LANG_ENGLISH} "Koch snowflake (all users)"
 LangString entryForAll ${LANG_RUSSIAN} "Снежинка Коха (для всех пользователей)"
 LangString anotherRunning ${LANG_ENGLISH} "Another installer or uninstaller of Koch snowflake is running. Let it finish, then try again."
-LangString anotherRunning ${LANG_RUSSIAN} "Уже работает другой установщик или деинсталлятор программы «Снежинка Коха». Дождитесь его завершения и попробуйте ещё раз."
+LangString anotherRunning ${LANG_RUSSIAN} "Уже выполняется установка или удаление программы «Снежинка Коха». Дождитесь завершения и попробуйте ещё раз."
 LangString notOurs ${LANG_ENGLISH} "Koch snowflake was not installed: $INSTDIR already holds $0, which is not from an installation of Koch snowflake. Choose another folder. Nothing has been changed."
-LangString notOurs ${LANG_RUSSIAN} "Программа «Снежинка Коха» не установлена: в папке $INSTDIR уже есть файл $0, установленный не ею. Выберите другую папку. Ничего не изменено."
+LangString notOurs ${LANG_RUSSIAN} "Программа «Снежинка Коха» не установлена: в папке $INSTDIR уже есть файл $0, который не относится к этой программе. Выберите другую папку. Ничего не изменено."
 LangString driveRoot ${LANG_ENGLISH} "Koch snowflake cannot be installed into $0: it is the root of a drive, or a folder that cannot be made. Choose another folder. Nothing has been changed."
 LangString driveRoot ${LANG_RUSSIAN} "Программу «Снежинка Коха» нельзя установить в $0: это корень диска или папка, которую нельзя создать. Выберите другую папку. Ничего не изменено."
-LangString otherForAll ${LANG_ENGLISH} "Koch snowflake is also installed for all users, in $1. This installs a copy of your own; Add/Remove Programs names each with whom it is for."
-LangString otherForAll ${LANG_RUSSIAN} "Программа «Снежинка Коха» уже установлена для всех пользователей в папку $1. Сейчас будет установлена ваша собственная копия; в списке установленных программ у каждой указано, для кого она."
-LangString otherForUser ${LANG_ENGLISH} "Koch snowflake is also installed for you alone, in $1. This installs a copy for all users; Add/Remove Programs names each with whom it is for."
-LangString otherForUser ${LANG_RUSSIAN} "Программа «Снежинка Коха» уже установлена только для вас в папку $1. Сейчас будет установлена копия для всех пользователей; в списке установленных программ у каждой указано, для кого она."
+LangString otherForAll ${LANG_ENGLISH} "Koch snowflake is also installed for all users, in $1. This installs a copy of your own; the list of installed programs shows which copy is for whom."
+LangString otherForAll ${LANG_RUSSIAN} "Программа «Снежинка Коха» уже установлена для всех пользователей в папке $1. Сейчас будет установлена ваша собственная копия; в списке установленных программ для каждой копии указано, для кого она установлена."
+LangString otherForUser ${LANG_ENGLISH} "Koch snowflake is also installed for you alone, in $1. This installs a copy for all users; the list of installed programs shows which copy is for whom."
+LangString otherForUser ${LANG_RUSSIAN} "Программа «Снежинка Коха» уже установлена только для вас в папке $1. Сейчас будет установлена копия для всех пользователей; в списке установленных программ для каждой копии указано, для кого она установлена."
 
 Name "$(installerName)"
 ; The line under every page: the program's name and version, not the
 ; installer library's.
 BrandingText "$(productName) ${VERSION}"
+UninstallButtonText "$(uninstallButton)"
 OutFile "${OUTFILE}"
 ShowInstDetails show
 

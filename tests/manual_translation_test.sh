@@ -2,7 +2,7 @@
 # The Russian manual page against the English one: the same header, the same
 # sections and paragraphs in the same order, and every message of the
 # program that the English page quotes quoted in Russian as the catalogue
-# translates it.
+# translates it; neither page hyphenates a name.
 #
 #     manual_translation_test.sh ENGLISH_PAGE RUSSIAN_PAGE CATALOGUE_PO
 set -euo pipefail
@@ -72,5 +72,28 @@ for width in 60 80 100; do
         sed -e '1d' -e '$d' -e 's/^ *//' -e 's/^[^ ]*   *//' | grep -E '[^.!?:)]  +[^ ]' || true)"
     [ -z "$gaps" ] || fail "the Russian page's lines gape at $width columns (justified?):
 $gaps"
+done
+
+# No name is broken across lines with a hyphen: a variable, a window
+# manager or an X error copied off the page must come out whole. The names
+# are the Latin words of the Russian page (a Russian text leaves nothing
+# else untranslated); a break at a hyphen the word has (double-buffered) is
+# no hyphenation.
+words() { tr -s ' ' '\n' | sed -E -e 's/^[(«“]+//' -e 's/[),.;:»”]+$//' -e 's/‐/-/g'; }
+names="$(words <<<"$russian_text" | grep '[A-Za-z]' | sort -u)"
+for page in "$english" "$russian"; do
+    whole="$( (if [ "$page" = "$english" ]; then echo "$english_text"; else echo "$russian_text"; fi) | words | sort -u)"
+    for width in 60 80 100; do
+        # Each line that ends in a hyphen: its last word and the next line's first.
+        breaks="$(LC_ALL=C.UTF-8 MANWIDTH="$width" MANPAGER=cat man -l "$page" 2>/dev/null | col -bx |
+            awk 'broken != "" { print broken; print $1; broken = "" } /[^ ](-|‐)$/ { broken = $NF }')"
+        while IFS= read -r start && IFS= read -r rest; do
+            start="$(words <<<"$start")" rest="$(words <<<"$rest")"
+            ! grep -qxF -- "$start$rest" <<<"$whole" || continue
+            word="${start%-}$rest"
+            ! grep -qxF -- "$word" <<<"$names" ||
+                fail "$(basename "$page") hyphenates $word at $width columns (as $start / $rest)"
+        done <<<"$breaks"
+    done
 done
 echo "the Russian page follows the English one, $quoted messages quoted in both"

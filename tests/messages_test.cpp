@@ -169,9 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Locales, Message,
                 "рисование недоступно: для окна нет контекста OpenGL: у X-сервера нет расширения GLX"},
             MessageCase{"IndirectRefused", Cause::IndirectRefused,
                 "drawing is unavailable: no OpenGL context for the window: GLX could not create one: BadValue (integer "
-                "parameter out of range for operation) (request #.24)",
+                "parameter out of range for operation; request #.24)",
                 "рисование недоступно: для окна нет контекста OpenGL: GLX не смог создать контекст: BadValue "
-                "(целочисленный параметр вне допустимого для операции диапазона) (запрос #.24)"},
+                "(целочисленный параметр вне допустимого для операции диапазона; запрос #.24)"},
             MessageCase{"WindowDestroyed", Cause::WindowDestroyed, "the window was destroyed by another X client",
                 "окно уничтожено другим X-клиентом"},
             MessageCase{"ServerLost", Cause::ServerLost, "lost the connection to the X server @",

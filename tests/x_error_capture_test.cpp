@@ -41,7 +41,7 @@ TEST(XErrorCapture, TakesTheFirstErrorOfItsOwnRequestsOnly)
     FailingRequest(display);
     const std::string first = capture.FirstError();
     EXPECT_NE(first.find("BadWindow"), std::string::npos) << first;
-    EXPECT_NE(first.find("(request 8.0)"), std::string::npos) << first;  // MapWindow
+    EXPECT_NE(first.find("; request 8.0)"), std::string::npos) << first;  // MapWindow
     XResizeWindow(display, 0x1fffff0UL, 1, 1);
     EXPECT_EQ(capture.FirstError(), first) << "the first error is kept";
 }
@@ -98,7 +98,8 @@ TEST(XErrorCapture, TakesItsErrorsAgainOnceAnInnerCaptureHasGone)
     EXPECT_NE(outer.FirstError(), "") << "the error after the inner capture went was dropped";
 }
 
-// In English, a core protocol error reads as Xlib itself describes it.
+// In English, a core protocol error reads as Xlib itself describes it, the
+// request inside the same brackets.
 class CoreError : public ::testing::TestWithParam<int> {};
 
 TEST_P(CoreError, IsDescribedAsXlibDescribesIt)
@@ -106,7 +107,9 @@ TEST_P(CoreError, IsDescribedAsXlibDescribesIt)
     Display* display = Open();
     char text[256] = "";
     XGetErrorText(display, GetParam(), text, sizeof text);
-    EXPECT_EQ(DescribedError(text), text);
+    const std::string xlib = text;
+    ASSERT_TRUE(xlib.ends_with(")")) << xlib;
+    EXPECT_EQ(DescribedError(xlib, 150, 24), xlib.substr(0, xlib.size() - 1) + "; request 150.24)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, CoreError, ::testing::Range(int{BadRequest}, int{BadImplementation} + 1),
@@ -119,21 +122,25 @@ struct NamedErrorCase {
 };
 
 // GLX's errors, which Xlib only names, get a description; an error the
-// program does not know keeps its name and nothing of Xlib's English.
+// program does not know keeps its name and nothing of Xlib's English. The
+// request is in the same brackets.
 class NamedError : public ::testing::TestWithParam<NamedErrorCase> {};
 
 TEST_P(NamedError, IsDescribedByNameAndKnownDescription)
 {
-    EXPECT_EQ(DescribedError(GetParam().xlibText), GetParam().described);
+    EXPECT_EQ(DescribedError(GetParam().xlibText, 150, 24), GetParam().described);
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, NamedError,
-    ::testing::Values(NamedErrorCase{"GlxContext", "GLXBadContext", "GLXBadContext (invalid GLX context)"},
-        NamedErrorCase{"GlxConfiguration", "GLXBadFBConfig", "GLXBadFBConfig (invalid GLX framebuffer configuration)"},
-        NamedErrorCase{"GlxProfile", "GLXBadProfileARB", "GLXBadProfileARB (unsupported OpenGL profile)"},
-        NamedErrorCase{"OtherExtension", "RenderBadPicture", "RenderBadPicture"},
-        NamedErrorCase{"UnknownWithProse", "BadThing (some English prose)", "BadThing"},
-        NamedErrorCase{"UnknownNumber", "200", "200"}),
+    ::testing::Values(
+        NamedErrorCase{"GlxContext", "GLXBadContext", "GLXBadContext (invalid GLX context; request 150.24)"},
+        NamedErrorCase{"GlxConfiguration", "GLXBadFBConfig",
+            "GLXBadFBConfig (invalid GLX framebuffer configuration; request 150.24)"},
+        NamedErrorCase{
+            "GlxProfile", "GLXBadProfileARB", "GLXBadProfileARB (unsupported OpenGL profile; request 150.24)"},
+        NamedErrorCase{"OtherExtension", "RenderBadPicture", "RenderBadPicture (request 150.24)"},
+        NamedErrorCase{"UnknownWithProse", "BadThing (some English prose)", "BadThing (request 150.24)"},
+        NamedErrorCase{"UnknownNumber", "200", "200 (request 150.24)"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

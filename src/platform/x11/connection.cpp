@@ -89,6 +89,7 @@ int RememberError(Display* connection, XErrorEvent* error)
 // The X server has gone: nothing more can be shown, so say so and end.
 int ConnectionLost(Display* connection)
 {
+    // Translators: %s is the X display's name, such as ":0".
     Fatal(Formatted(Tr("lost the connection to the X server %s"), DisplayString(connection)));
 }
 
@@ -143,6 +144,7 @@ void OpenConnection()
     XkbIgnoreExtension(True);
     display = XOpenDisplay(nullptr);
     if (!display)
+        // Translators: %s is the DISPLAY variable's value, as it is set.
         Fatal(Formatted(Tr("cannot open the X display \"%s\""), name));
     connectionFd = ConnectionNumber(display);
     lossLine = std::string(programName) + ": " +
@@ -199,8 +201,7 @@ void XErrorCapture::Remember(Display* connection, const XErrorEvent& error)
             if (capture->first_.empty()) {
                 char text[256] = "";
                 XGetErrorText(connection, error.error_code, text, sizeof text);
-                capture->first_ = Formatted(
-                    Tr("%s (request %d.%d)"), DescribedError(text).c_str(), error.request_code, error.minor_code);
+                capture->first_ = DescribedError(text, error.request_code, error.minor_code);
             }
             return;
         }

@@ -11,7 +11,7 @@ struct KnownError {
 
 }  // namespace
 
-std::string DescribedError(const std::string& xlibText)
+std::string DescribedError(const std::string& xlibText, int major, int minor)
 {
     // The core protocol's errors, described as Xlib describes them in
     // English, and GLX's, which Xlib only names. Translated on the first
@@ -50,9 +50,13 @@ std::string DescribedError(const std::string& xlibText)
         {"GLXBadProfileARB", Tr("unsupported OpenGL profile")},
     };
     // Xlib's text starts with the name; what follows it is English.
-    std::string name = xlibText.substr(0, xlibText.find(' '));
+    const std::string name = xlibText.substr(0, xlibText.find(' '));
     for (const KnownError& error : known)
         if (name == error.name)
-            return name + " (" + error.description + ")";
-    return name;
+            // Translators: an X error: its name (BadValue), its description,
+            // and the request that failed, by its major and minor opcodes.
+            return Formatted(Tr("%s (%s; request %d.%d)"), name.c_str(), error.description, major, minor);
+    // Translators: an X error the program has no description of: its name
+    // and the request that failed, by its major and minor opcodes.
+    return Formatted(Tr("%s (request %d.%d)"), name.c_str(), major, minor);
 }

@@ -90,6 +90,8 @@ bool Paintable(NativeWindow& window)
     const bool fits = rc.maxWidth <= 0 || (window.told.width <= rc.maxWidth && window.told.height <= rc.maxHeight);
     if (!fits && !rc.sizeReported) {
         Report(Formatted(
+            // Translators: the window's width and height, then the largest
+            // the GL draws into, in pixels.
             Tr("the window is %dx%d, larger than the GL can draw into (%dx%d): it will not be painted until it "
                "is made smaller"),
             window.told.width, window.told.height, rc.maxWidth, rc.maxHeight));

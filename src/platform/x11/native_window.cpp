@@ -191,6 +191,8 @@ void MakeXWindow(NativeWindow& window, const TForm& form, Visual* visual, int de
 void CheckMade(XErrorCapture& making)
 {
     if (const std::string error = making.FirstError(); !error.empty())
+        // Translators: %s is the X error, such as "BadValue (integer
+        // parameter out of range for operation; request 1.0)".
         Fatal(Formatted(Tr("cannot create the window: %s"), error.c_str()));
 }
 

@@ -33,6 +33,7 @@ std::string ErrorName(GLenum error)
     case GL_OUT_OF_MEMORY:
         return "GL_OUT_OF_MEMORY";
     default:
+        // Translators: an OpenGL error code the program has no name for.
         return Formatted(Tr("GL error %u"), error);
     }
 }
@@ -53,9 +54,15 @@ bool Draws(RenderingContext& rc)
 {
     if (!GlVersion().empty())
         return true;
-    const bool direct = glXIsDirect(Connection(), rc.glx);
-    Report(Formatted(Tr("drawing is unavailable: the GL reports no version and draws nothing (%s)"),
-        direct ? Tr("a direct context") : Tr("an indirect context, rendered by the X server")));
+    // Translators: the kind of OpenGL context the GL gave, said in the
+    // brackets of "...draws nothing (%s)".
+    const char* kind = Tr("a direct context");
+    if (!glXIsDirect(Connection(), rc.glx))
+        // Translators: the other kind of context, said in the same brackets.
+        kind = Tr("an indirect context, rendered by the X server");
+    // Translators: %s is "a direct context" or "an indirect context,
+    // rendered by the X server".
+    Report(Formatted(Tr("drawing is unavailable: the GL reports no version and draws nothing (%s)"), kind));
     rc.errorReported = true;
     return false;
 }
@@ -120,10 +127,14 @@ HGLRC wglCreateContext(HDC dc)
     const auto unavailable = [](const std::string& reason) {
         // Where GLX failed because the server has gone, that is what is told.
         EndIfConnectionLost();
+        // Translators: %s is the reason, one of the messages that follow
+        // ("the X server has no GLX extension").
         Report(Formatted(Tr("drawing is unavailable: no OpenGL context for the window: %s"), reason.c_str()));
         return nullptr;
     };
     if (!dc)
+        // Translators: a reason, said after "drawing is unavailable: no
+        // OpenGL context for the window:", as are those that follow.
         return unavailable(Tr("there is no window"));
     if (dc->searched && !dc->glx)
         return unavailable(Tr("the X server has no GLX extension"));
@@ -135,6 +146,10 @@ HGLRC wglCreateContext(HDC dc)
     XErrorCapture creating;
     rc.glx = glXCreateNewContext(Connection(), dc->config, GLX_RGBA_TYPE, nullptr, True);
     if (!rc.glx)
+        // Translators: a reason said after "no OpenGL context for the
+        // window:"; "one" is an OpenGL context, and %s is the X error, such
+        // as "BadValue (integer parameter out of range for operation;
+        // request 150.24)".
         return unavailable(Formatted(Tr("GLX could not create one: %s"), creating.FirstError().c_str()));
     return &rc;
 }
@@ -169,6 +184,9 @@ bool SwapBuffers(HDC dc)
     if (glXGetCurrentContext() == rc.glx) {
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR && !rc.errorReported) {
+            // Translators: the OpenGL error, such as GL_INVALID_OPERATION,
+            // then the GL's version, such as "4.5 (Compatibility Profile)
+            // Mesa 22.3.6".
             Report(Formatted(Tr("drawing is unavailable: the GL could not draw the frame (%s, OpenGL %s)"),
                 ErrorName(error).c_str(), GlVersion().c_str()));
             rc.errorReported = true;
