@@ -175,23 +175,31 @@ struct XLink::Connection {
 XLink::XLink(std::string display, std::chrono::microseconds delayEachWay)
     : upstream_(std::move(display)), delay_(delayEachWay)
 {
-    // The first display number whose port on the loopback is free.
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener_ < 0)
-        throw std::runtime_error(std::string("the link has no socket: ") + std::strerror(errno));
-    const int one = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // The first display number whose port on the loopback is free. With
+    // SO_REUSEADDR two sockets may bind the same port until one listens, so
+    // a port is ours only once listen() takes it; if another link listened
+    // first, the next number is tried.
     for (int number = 100; number < 1000 && name_.empty(); ++number) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            throw std::runtime_error(std::string("the link has no socket: ") + std::strerror(errno));
+        const int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(firstPort + number));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd, 16) == 0) {
+            listener_ = fd;
             name_ = "127.0.0.1:" + std::to_string(number);
+        } else
+            close(fd);
     }
-    if (name_.empty() || listen(listener_, 16) != 0 || pipe2(wake_, O_CLOEXEC) != 0) {
-        close(listener_);
+    if (name_.empty())
         throw std::runtime_error("the link found no port to listen on");
+    if (pipe2(wake_, O_CLOEXEC) != 0) {
+        close(listener_);
+        throw std::runtime_error("the link has no pipe");
     }
     SetNonBlocking(listener_);
     thread_ = std::thread([this] { Run(); });
