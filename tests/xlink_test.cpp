@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -23,10 +24,12 @@ TEST(XLinks, MadeAtOnceEachListenOnADisplayOfTheirOwn)
     std::set<std::string> names;
     std::vector<std::string> failures;
     std::vector<std::thread> makers;
+    makers.reserve(threads);
     for (int t = 0; t < threads; ++t)
         makers.emplace_back([&] {
             for (int round = 0; round < rounds; ++round) {
                 std::vector<std::unique_ptr<XLink>> links;
+                links.reserve(linksEach);
                 try {
                     for (int i = 0; i < linksEach; ++i)
                         links.push_back(std::make_unique<XLink>(":0", 1ms));
