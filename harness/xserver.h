@@ -30,6 +30,7 @@ public:
     const std::string& Name() const { return name_; }
     // The server dies at once, as in a crash.
     void Kill() { process_->Kill(); }
+    pid_t Pid() const { return process_->Pid(); }
     // Whether the server is still running (it has not died of a request).
     bool Running() { return !process_->Wait(std::chrono::milliseconds(0)); }
 
