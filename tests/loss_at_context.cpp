@@ -6,7 +6,7 @@
 
 #include <GL/glx.h>
 
-#include <signal.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <chrono>
