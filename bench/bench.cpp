@@ -130,6 +130,38 @@ Window WindowOf(XConnection& x, const Process& process, const std::vector<std::s
     return x.FindWindowOf(process.Pid());
 }
 
+// What the program's threads are doing, as gdb tells it; or why it cannot.
+std::string StackOf(pid_t pid)
+{
+    try {
+        Process gdb({"gdb", "-p", std::to_string(pid), "-batch", "-nx", "-ex", "thread apply all bt"});
+        if (!gdb.Wait(60s))
+            return "(gdb did not end)";
+        return gdb.Stdout();
+    } catch (const std::runtime_error& e) {
+        return std::string("(no stack: ") + e.what() + ")";
+    }
+}
+
+// Waits for the program to end once its window was closed (the window
+// manager's close, or its close button's message). If it has not within
+// 10 s, tells which of the two it was: its stack as it is then, and whether
+// a WM_DELETE_WINDOW sent straight to the window ends it (the window
+// manager never passed the close on) or not (the program is stuck).
+void AwaitEndAfterClose(XConnection& x, Process& process, Window window, const std::string& what)
+{
+    if (process.Wait(10s))
+        return;
+    const bool viewable = x.Viewable(window);
+    const std::string stack = StackOf(process.Pid());
+    x.SendDeleteWindow(window);
+    const bool endedByDelete = process.Wait(10s).has_value();
+    throw std::runtime_error(what + " did not end within 10 s of its window's close; its window was " +
+        (viewable ? "still viewable" : "no longer viewable") + "; a WM_DELETE_WINDOW sent straight to it " +
+        (endedByDelete ? "ended it" : "did not end it either") + "; its stderr: " + process.Stderr() +
+        "; its stack then:\n" + stack);
+}
+
 // Waits for the process's window and its first frame; the window.
 Window AwaitFirstFrame(XConnection& x, const Process& process, const std::vector<std::string>& argv)
 {
@@ -182,9 +214,7 @@ Figures Measure(XConnection& x, const std::string& display, const std::vector<st
     figures.peakMiB = static_cast<double>(PeakResidentBytes(process.Pid())) / (1 << 20);
 
     x.CloseThroughWindowManager(window);
-    if (!process.Wait(10s))
-        throw std::runtime_error(argv[0] + " did not end when its window was closed; its window is " +
-            (x.Viewable(window) ? "still viewable" : "no longer viewable") + "; its stderr: " + process.Stderr());
+    AwaitEndAfterClose(x, process, window, argv[0]);
     return figures;
 }
 
@@ -203,8 +233,7 @@ double MeasureFirstFrame(XConnection& x, const std::string& display, const std::
     // Not every window manager takes _NET_CLOSE_WINDOW: what its close
     // button sends.
     x.SendDeleteWindow(window);
-    if (!process.Wait(10s))
-        throw std::runtime_error(argv[0] + " did not end when its window was closed");
+    AwaitEndAfterClose(x, process, window, argv[0]);
     return ms;
 }
 
@@ -275,8 +304,7 @@ void MeasureRemote(XConnection& x, const XServer& server, const std::vector<std:
     figures.remoteFirstFrameMs = Milliseconds(Clock::now() - start);
     figures.remoteRoundTrips = link.RoundTripsBeforeFirstImage();
     x.CloseThroughWindowManager(window);
-    if (!process.Wait(10s))
-        throw std::runtime_error(argv[0] + " did not end when its window was closed over the link");
+    AwaitEndAfterClose(x, process, window, argv[0] + " over the link");
 }
 
 // The middle value, or the mean of the middle two.

@@ -3,7 +3,21 @@
 // connection to the server, every byte held back the same while in each
 // direction, as over a network. It counts the round trips each client
 // makes: the times it waits for a reply before it sends again.
+//
+// Counted from the wire alone, the round trips would depend on the pace
+// of the machine: a client paused between two requests it sends without
+// waiting looks as if it waited between them, if the first one's reply
+// reached it meanwhile; and a reply that reaches it while it waits for a
+// window manager's event looks like a wait of its own, or not, as the
+// window manager is quick or slow. So the client the link is told to follow
+// is given the server's messages only while it is blocked (none of its
+// threads runnable), one at a time, each once it has taken the last; a
+// round trip is a request it sends once the last message it was given was
+// a reply: the one it waited for. Its count is then its own, whatever the
+// load.
 #pragma once
+
+#include <sys/types.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,12 +31,19 @@ public:
     // Forwards to the display: ":M" over its local socket, "127.0.0.1:M"
     // over TCP.
     XLink(std::string display, std::chrono::microseconds delayEachWay);
+    // The same, for a first client that Follow() will name.
+    enum class Following { Later };
+    XLink(std::string display, std::chrono::microseconds delayEachWay, Following);
     ~XLink();
     XLink(const XLink&) = delete;
     XLink& operator=(const XLink&) = delete;
 
     // The display to give clients, "127.0.0.1:N".
     const std::string& Name() const { return name_; }
+
+    // The first client is the process with that pid, to be followed as
+    // above. Nothing reaches the first client until it is told.
+    void Follow(pid_t pid) { followed_ = pid; }
 
     // The round trips the first client that connected made before it sent
     // its first image (PutImage, or MIT-SHM's): a swap of a software-drawn
@@ -32,7 +53,10 @@ public:
     struct Connection;
 
 private:
+    XLink(std::string display, std::chrono::microseconds delayEachWay, pid_t followed);
     void Run();
+    // Whether what the server sent on the connection waits for its client.
+    bool Held(Connection& c, bool toClient) const;
 
     std::string name_;
     std::string upstream_;
@@ -41,5 +65,7 @@ private:
     int wake_[2] = {-1, -1};
     std::vector<std::unique_ptr<Connection>> connections_;  // the link's thread's alone
     std::atomic<int> firstImageRoundTrips_{-1};
+    // 0 while not told; -1 for a link that follows none.
+    std::atomic<pid_t> followed_{-1};
     std::thread thread_;
 };

@@ -7,6 +7,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -123,27 +126,39 @@ std::unique_ptr<Process> StartSessionBus(const Process::Environment& environment
 
 std::string NameOf(WindowManager::Kind kind) { return LaunchOf(kind).command[0]; }
 
+WindowManager::Home::Home()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/window-manager-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a directory " + pattern + ": " + std::strerror(errno));
+    path_ = pattern;
+}
+
+WindowManager::Home::~Home()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
 WindowManager::WindowManager(const XServer& server, Kind kind)
 {
     const Launch& launch = LaunchOf(kind);
     // An empty home and configuration directories: the window manager's
     // own defaults, whatever the user running the tests has set up.
-    char pattern[] = "/tmp/window-manager-XXXXXX";
-    if (!mkdtemp(pattern))
-        throw std::runtime_error("mkdtemp failed");
-    home_ = pattern;
-    const std::string runtime = home_ + "/runtime";
+    const std::string& home = home_.Path();
+    const std::string runtime = home + "/runtime";
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     if (launch.configPath) {
-        const std::filesystem::path path = home_ + "/" + launch.configPath;
+        const std::filesystem::path path = home + "/" + launch.configPath;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << launch.config;
     }
-    Process::Environment environment{{"DISPLAY", server.Name()}, {"HOME", home_},
-        {"XDG_CONFIG_HOME", home_ + "/.config"}, {"XDG_CACHE_HOME", home_ + "/.cache"},
-        {"XDG_DATA_HOME", home_ + "/.local/share"}, {"XDG_STATE_HOME", home_ + "/.local/state"},
-        {"XDG_RUNTIME_DIR", runtime}, {"SESSION_MANAGER", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+    Process::Environment environment{{"DISPLAY", server.Name()}, {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"},
+        {"XDG_CACHE_HOME", home + "/.cache"}, {"XDG_DATA_HOME", home + "/.local/share"},
+        {"XDG_STATE_HOME", home + "/.local/state"}, {"XDG_RUNTIME_DIR", runtime}, {"SESSION_MANAGER", std::nullopt},
+        {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
         // No accessibility bus for GTK's window managers to start.
         {"NO_AT_BRIDGE", "1"}, {"GTK_A11Y", "none"}};
     if (launch.sessionBus) {
@@ -168,6 +183,4 @@ WindowManager::~WindowManager()
 {
     process_.reset();
     bus_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
 }

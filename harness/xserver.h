@@ -30,6 +30,7 @@ public:
     const std::string& Name() const { return name_; }
     // The server dies at once, as in a crash.
     void Kill() { process_->Kill(); }
+    pid_t Pid() const { return process_->Pid(); }
     // Whether the server is still running (it has not died of a request).
     bool Running() { return !process_->Wait(std::chrono::milliseconds(0)); }
 
@@ -58,7 +59,22 @@ public:
     pid_t Pid() const { return process_->Pid(); }
 
 private:
-    std::string home_;
+    // A directory of its own under $TMPDIR (or /tmp), removed with all in it when the
+    // window manager goes, or when it does not start.
+    class Home {
+    public:
+        Home();
+        ~Home();
+        Home(const Home&) = delete;
+        Home& operator=(const Home&) = delete;
+        const std::string& Path() const { return path_; }
+
+    private:
+        std::string path_;
+    };
+
+    // Made first and removed last, after the processes that use it.
+    Home home_;
     // A session bus of its own, for those that want one.
     std::unique_ptr<Process> bus_;
     std::unique_ptr<Process> process_;

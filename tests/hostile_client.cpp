@@ -262,6 +262,8 @@ HostileClient::Manners HostileClient::MannersOf(Window window)
         manners.sizeFlags = size.flags;
         manners.x = size.x;
         manners.y = size.y;
+        manners.width = size.width;
+        manners.height = size.height;
         manners.gravity = size.win_gravity;
     }
     return manners;

@@ -94,7 +94,7 @@ public:
         bool input = false;
         int initialState = 0;
         long sizeFlags = 0;
-        int x = 0, y = 0, gravity = 0;
+        int x = 0, y = 0, width = 0, height = 0, gravity = 0;
     };
     Manners MannersOf(Window window);
 

@@ -377,4 +377,18 @@ INSTANTIATE_TEST_SUITE_P(Displays, FaultAfterTheServersLoss,
         LossCase{"Newline", "unix/\nkoch-snowflake: forged", "", "unix/\\nkoch-snowflake: forged"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The server's loss as the GL context is made: Mesa's GLX fails before the
+// connection tells anything of it (here the server is held stopped, then
+// killed). What is said is the loss, not that there is no drawing.
+TEST(LossAsTheContextIsMade, IsSaidAsTheLossNotAsNoDrawing)
+{
+    XServer server;
+    auto program = StartProgram({{"DISPLAY", server.Name()}, {"LD_PRELOAD", PreloadWith(LOSS_AT_CONTEXT_PATH)},
+        {"LOSS_SERVER_PID", std::to_string(server.Pid())}});
+    const auto status = program->Wait(20s);
+    ASSERT_TRUE(status) << Fate(*program);
+    EXPECT_EQ(DescribeStatus(*status), "exit 1") << Fate(*program);
+    EXPECT_EQ(program->Stderr(), "koch-snowflake: lost the connection to the X server " + server.Name() + "\n");
+}
+
 }  // namespace

@@ -28,17 +28,22 @@ const Rect designedClientArea{425, 140, 555, 555};
 // --- A window manager's check left behind on the root ---------------------
 
 // Starts the program on the server and checks it opens its window as on a
-// bare server: the designed client area, the construction drawn, nothing
-// said.
+// bare server: the designed client area, the size hints telling it too
+// (the program asked for no other size, not even one the server refused),
+// the construction drawn, nothing said.
 void ExpectOpensAsOnABareServer(const XServer& server)
 {
-    XConnection x(server.Name());
+    HostileClient x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}});
     Window window = noWindow;
     ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
     EXPECT_EQ(x.ClientArea(window), designedClientArea);
     Image frame;
     ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    const HostileClient::Manners manners = x.MannersOf(window);
+    EXPECT_EQ(
+        (Rect{0, 0, manners.width, manners.height}), (Rect{0, 0, designedClientArea.width, designedClientArea.height}))
+        << "the size hints' size";
     EXPECT_TRUE(ShowsTheConstruction(frame));
     EXPECT_EQ(program->Stderr(), "");
 }
@@ -336,6 +341,28 @@ TEST(FrameAnswerOnItsWay, IsNeitherWaitedForBeforeTheMapNorMissedAfterIt)
         << "the client area is " << client;
     EXPECT_EQ(wm->Stdout(), "ready\nrequest\nmap\nresize\n") << "what the root saw, in order";
     EXPECT_TRUE(ShowsTheConstruction(frame));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+// The answer that has come by the map, though it came long before it, as
+// the GL was set up: the client is sized to fit it before the map, so
+// that the window is shown at its size, and never mapped at another.
+TEST(FrameAnswerBeforeTheMap, SizesTheClientBeforeTheMap)
+{
+    const XServer server;
+    auto wm = StartFakeWindowManager(server, {"silent", "none"});
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}, {"LD_PRELOAD", PreloadWith(FRAME_ANSWER_PATH)},
+        {"FRAME_ANSWER_DISPLAY", server.Name()}, {"FRAME_ANSWER", "4 6 20 8"}});
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
+    Image frame;
+    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    const Rect client = x.ClientArea(window);
+    EXPECT_EQ((Rect{0, 0, client.width, client.height}),
+        (Rect{0, 0, designedClientArea.width - 10, designedClientArea.height - 28}))
+        << "the client area is " << client;
+    EXPECT_EQ(wm->Stdout(), "ready\nrequest\nresize\nmap\n") << "what the root saw, in order";
     EXPECT_EQ(program->Stderr(), "");
 }
 

@@ -1,7 +1,9 @@
 // The tests' child processes: each keeps its output in a directory of its
 // own, which goes with it, whether the process ran or could not be started.
+// A window manager's home goes the same way, whether it started or not.
 
 #include "harness/process.h"
+#include "harness/xserver.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,7 @@ std::ostream& operator<<(std::ostream& out, const Start& s) { return out << s.na
 
 // A TMPDIR of the test's own, so that what other tests' processes leave
 // meanwhile is not counted; the variable is put back after.
-class ProcessDirectory : public ::testing::TestWithParam<Start> {
+class OwnTmpdir : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -60,6 +62,8 @@ protected:
     std::optional<std::string> savedTmp;
 };
 
+class ProcessDirectory : public OwnTmpdir, public ::testing::WithParamInterface<Start> {};
+
 TEST_P(ProcessDirectory, GoesWithTheProcess)
 {
     const Start s = GetParam();
@@ -77,5 +81,43 @@ INSTANTIATE_TEST_SUITE_P(Starts, ProcessDirectory,
     ::testing::Values(Start{"ran", {"true"}, true}, Start{"missing", {"/nonexistent/program"}, false},
         Start{"notExecutable", {"/dev/null"}, false}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The window managers' homes in the test's TMPDIR (the servers' own
+// output is there too).
+class WindowManagerHome : public OwnTmpdir {
+protected:
+    std::vector<std::string> Homes() const
+    {
+        std::vector<std::string> homes;
+        for (const std::string& name : Left())
+            if (name.rfind("window-manager-", 0) == 0)
+                homes.push_back(name);
+        return homes;
+    }
+};
+
+// A window manager that cannot start (there is none on the PATH) throws
+// from its constructor, whose destructor then never runs: its home goes all
+// the same.
+TEST_F(WindowManagerHome, GoesWhenItDoesNotStart)
+{
+    const XServer server;
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", tmp.c_str(), 1);
+    EXPECT_THROW(const WindowManager manager(server), std::runtime_error);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(Homes(), std::vector<std::string>{}) << "left in " << tmp;
+}
+
+// And when it ran.
+TEST_F(WindowManagerHome, GoesWithTheWindowManager)
+{
+    const XServer server;
+    {
+        const WindowManager manager(server);
+        EXPECT_EQ(Homes().size(), 1u) << "its home in " << tmp;
+    }
+    EXPECT_EQ(Homes(), std::vector<std::string>{}) << "left in " << tmp;
+}
 
 }  // namespace

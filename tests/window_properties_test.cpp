@@ -73,12 +73,19 @@ INSTANTIATE_TEST_SUITE_P(Names, WindowClass,
 // on this machine, closes through the window manager and answers its
 // pings, takes input and starts in the normal state; it asks to stand
 // where the form is, its frame's top-left corner there, as the user's
-// choice (a window manager that honours only that still places it).
-TEST(WindowManners, AreAWellBehavedClientsAsTheWindowManagerReadsThem)
+// choice (a window manager that honours only that still places it). The
+// same where one of the atoms the program interns as it opens the display
+// was refused: it is interned again when it is used.
+class WindowManners : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WindowManners, AreAWellBehavedClientsAsTheWindowManagerReadsThem)
 {
     const XServer server;
     XConnection x(server.Name());
-    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    Process::Environment environment{{"DISPLAY", server.Name()}};
+    if (*GetParam())
+        environment.insert({{"LD_PRELOAD", PreloadWith(REFUSED_ATOM_PATH)}, {"REFUSED_ATOM", GetParam()}});
+    auto program = StartProgram(environment);
     const Window window = WaitForWindow(x, *program);
     ASSERT_NE(window, noWindow) << "no window: " << Fate(*program);
     HostileClient other(server.Name());
@@ -106,6 +113,15 @@ TEST(WindowManners, AreAWellBehavedClientsAsTheWindowManagerReadsThem)
     EXPECT_EQ(manners.y, 140);
     EXPECT_EQ(program->Stderr(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(AtomsRefused, WindowManners,
+    ::testing::Values(
+        "", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_PING", "_NET_WM_PID", "_NET_WM_ICON_NAME", "UTF8_STRING"),
+    [](const auto& test) {
+        std::string name = *test.param ? test.param : "None";
+        std::erase(name, '_');
+        return name;
+    });
 
 // --- The caption in every locale -----------------------------------------
 

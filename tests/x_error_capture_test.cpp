@@ -1,6 +1,6 @@
 // The X11 backend's error captures on a real X server: an error belongs to
 // the capture around its request, however late the server reports it, and
-// the errors of requests outside every capture are dropped.
+// the errors of requests outside it are dropped; one capture at a time.
 
 // GoogleTest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -54,48 +55,30 @@ TEST(XErrorCapture, DropsTheErrorsOfRequestsMadeOutsideEveryCapture)
     EXPECT_EQ(capture.FirstError(), "");
 }
 
-TEST(XErrorCapture, GivesEachErrorToTheInnermostCaptureThatWasThereWhenItsRequestWasMade)
+// A capture that ended before its request's error came has taken it
+// with it: the next capture, there when it comes, does not take it.
+TEST(XErrorCapture, TakesNoErrorOfAnEarlierCapturesRequests)
 {
     Display* display = Open();
-    XErrorCapture outer;
-    FailingRequest(display);
     {
-        XErrorCapture inner;  // the outer's error is reported while the inner is there
-        EXPECT_EQ(inner.FirstError(), "");
-        FailingRequest(display);
-        EXPECT_NE(inner.FirstError(), "");
+        const XErrorCapture earlier;
+        FailingRequest(display);  // not yet reported when the capture ends
     }
-    EXPECT_NE(outer.FirstError(), "") << "its own request's error";
-    XErrorCapture after;
-    EXPECT_EQ(after.FirstError(), "") << "the inner's error went with it";
+    XErrorCapture capture;
+    EXPECT_EQ(capture.FirstError(), "");
+    FailingRequest(display);
+    EXPECT_NE(capture.FirstError(), "") << "its own request's error";
 }
 
-// An error the inner capture takes is its alone: the outer one, with no
-// error of its own, has none once the inner has gone.
-TEST(XErrorCapture, LeavesTheErrorTheInnermostTookToItAlone)
+// One capture at a time: a second one, which could not tell its errors
+// from the first one's, is refused.
+TEST(XErrorCapture, IsRefusedInsideAnother)
 {
     Display* display = Open();
-    XErrorCapture outer;
-    {
-        XErrorCapture inner;
-        FailingRequest(display);
-        EXPECT_NE(inner.FirstError(), "");
-    }
-    EXPECT_EQ(outer.FirstError(), "") << "the inner's error was given to the outer too";
-}
-
-// Once an inner capture has gone, the one around it takes the errors of
-// its requests again.
-TEST(XErrorCapture, TakesItsErrorsAgainOnceAnInnerCaptureHasGone)
-{
-    Display* display = Open();
-    XErrorCapture outer;
-    {
-        XErrorCapture inner;
-        EXPECT_EQ(inner.FirstError(), "");
-    }
+    XErrorCapture first;
+    EXPECT_THROW(const XErrorCapture second, std::logic_error);
     FailingRequest(display);
-    EXPECT_NE(outer.FirstError(), "") << "the error after the inner capture went was dropped";
+    EXPECT_NE(first.FirstError(), "") << "the first one still takes its errors";
 }
 
 // In English, a core protocol error reads as Xlib itself describes it, the

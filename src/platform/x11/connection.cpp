@@ -19,12 +19,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <stdexcept>
 
 namespace {
 
 Display* display = nullptr;
-// The innermost error capture there is now.
-XErrorCapture* innermost = nullptr;
+// The error capture there is now, if any.
+XErrorCapture* current = nullptr;
 // What a fault after the server's loss says, made ready beforehand: a
 // signal handler cannot build it.
 std::string lossLine;
@@ -183,9 +184,14 @@ Atom Intern(const char* name)
     return XInternAtom(display, name, False);
 }
 
-XErrorCapture::XErrorCapture() : since_(display ? NextRequest(display) : 0), outer_(innermost) { innermost = this; }
+XErrorCapture::XErrorCapture() : since_(display ? NextRequest(display) : 0)
+{
+    if (current)
+        throw std::logic_error("an X error capture made while another lives");
+    current = this;
+}
 
-XErrorCapture::~XErrorCapture() { innermost = outer_; }
+XErrorCapture::~XErrorCapture() { current = nullptr; }
 
 std::string XErrorCapture::FirstError()
 {
@@ -196,13 +202,9 @@ std::string XErrorCapture::FirstError()
 
 void XErrorCapture::Remember(Display* connection, const XErrorEvent& error)
 {
-    for (XErrorCapture* capture = innermost; capture; capture = capture->outer_)
-        if (error.serial >= capture->since_) {
-            if (capture->first_.empty()) {
-                char text[256] = "";
-                XGetErrorText(connection, error.error_code, text, sizeof text);
-                capture->first_ = DescribedError(text, error.request_code, error.minor_code);
-            }
-            return;
-        }
+    if (!current || error.serial < current->since_ || !current->first_.empty())
+        return;
+    char text[256] = "";
+    XGetErrorText(connection, error.error_code, text, sizeof text);
+    current->first_ = DescribedError(text, error.request_code, error.minor_code);
 }

@@ -32,8 +32,10 @@ Atom Intern(const char* name);
 // fatal by themselves: the requests of other clients can make ours fail at
 // any time (the window manager's windows can go while they are looked at),
 // so the errors of requests made outside any capture are dropped, and what
-// depends on such a request checks its result. Captures nest: an error
-// belongs to the innermost one that was there when its request was made.
+// depends on such a request checks its result. One capture lives at a
+// time: an error belongs to it if its request was made since it began,
+// and a second one made while it lives is a fault of the program's
+// (std::logic_error).
 class XErrorCapture {
 public:
     XErrorCapture();
@@ -46,14 +48,13 @@ public:
     // the server's answer comes); "" if there was none.
     std::string FirstError();
 
-    // Gives the error to the capture it belongs to, described, if there is
-    // one and it has none yet: what the connection's error handler
+    // Gives the error to the capture, described, if it belongs to the one
+    // there is now and that one has none yet: what the connection's error handler
     // (RememberError) does with each error. An error no capture takes is not
     // even described.
     static void Remember(Display* connection, const XErrorEvent& error);
 
 private:
     unsigned long since_;
-    XErrorCapture* outer_;
     std::string first_;
 };

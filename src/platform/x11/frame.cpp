@@ -1,6 +1,7 @@
 #include "frame.h"
 
 #include "connection.h"
+#include "native_window.h"
 #include "window_news.h"
 
 #include <X11/Xatom.h>
@@ -149,20 +150,20 @@ std::optional<FrameRequest> RequestFrame(Window window, const WindowManagerTrait
     return request;
 }
 
-WindowSize ShowFramed(const WindowToShow& window)
+void ShowFramed(NativeWindow& window)
 {
     Display* display = Connection();
     const Window id = window.id;
     const int width = window.outer.width, height = window.outer.height;
-    WindowSize asked = window.asked;
+    const std::optional<FrameRequest>& request = window.frameRequest;
 
     // 1. Before the map, the answer to the frame request (EWMH
     // _NET_REQUEST_FRAME_EXTENTS), where one was sent: one look at what has
     // come, no wait. A window manager that answers late (metacity) or never
     // (fluxbox lists the request and never answers it) costs nothing here.
     std::optional<FrameExtents> known;
-    if (window.request) {
-        const WindowNews answer = WaitForNews(id, window.request->serial, std::chrono::steady_clock::now(),
+    if (request) {
+        const WindowNews answer = WaitForNews(id, request->serial, std::chrono::steady_clock::now(),
             [](const WindowNews& n) { return n.extentsChanges > 0; });
         if (answer.extentsChanges > 0)
             known = ToldExtents(id, width, height);
@@ -170,16 +171,14 @@ WindowSize ShowFramed(const WindowToShow& window)
     // Where it has come, the client is sized to it, and the window manager
     // grants that before the map as the server does: the map's wait sees
     // the new size.
-    if (known) {
-        asked = ClientWithin(window.outer, *known);
-        window.resizeClient(asked);
-    }
+    if (known)
+        ResizeClient(window, ClientWithin(window.outer, *known));
 
     // 2. The map. Where the answer is still to come, the news that tells
     // the frame is counted from the request, not the map: an answer given
     // before the map may be read only after it.
     const unsigned long map = NextRequest(display);
-    const unsigned long since = window.request && !known ? window.request->serial : map;
+    const unsigned long since = request && !known ? request->serial : map;
     XMapWindow(display, id);
 
     // 3. The window manager shows the window once it has framed it (ICCCM
@@ -214,23 +213,23 @@ WindowSize ShowFramed(const WindowToShow& window)
         } else if (!window.manager.ewmh && news.reparented && news.parent != DefaultRootWindow(display))
             frame = Plausible(FrameWindowExtents(id), width, height);
     }
-    WindowSize told = ToldSize(news, window.told);
+    window.told = ToldSize(news, window.told);
 
     // 5. A size that someone else gave the window (a tiling window manager,
     // as it mapped it) is theirs to keep (ICCCM 4.1.5: the window manager
     // may give it another size than it asked for). Nor is a client that
     // fits the frame already resized.
-    if (!frame || told != asked || asked == ClientWithin(window.outer, *frame))
-        return told;
+    if (!frame || window.told != window.asked || window.asked == ClientWithin(window.outer, *frame))
+        return;
 
     // 6. The client sized to fit the frame, and the window manager's grant
     // waited for (ICCCM 4.1.5: a resize is granted by a ConfigureNotify of
     // the new size). The sizes it tells of its own configures, before and
     // meanwhile, are no answer: fluxbox tells the old size, and one that
     // refuses is waited for to the end.
-    asked = ClientWithin(window.outer, *frame);
-    const unsigned long resize = window.resizeClient(asked);
+    const unsigned long resize = ResizeClient(window, ClientWithin(window.outer, *frame));
+    const WindowSize asked = window.asked;
     news = WaitForNews(id, resize, Deadline(),
         [&](const WindowNews& n) { return n.resized && n.width == asked.width && n.height == asked.height; });
-    return ToldSize(news, told);
+    window.told = ToldSize(news, window.told);
 }

@@ -9,7 +9,6 @@
 
 #include <X11/Xlib.h>
 
-#include <functional>
 #include <optional>
 
 // A size in pixels.
@@ -63,23 +62,13 @@ struct FrameRequest {
 // if it has come by then, else with what the window manager does at the map.
 std::optional<FrameRequest> RequestFrame(Window window, const WindowManagerTraits& manager);
 
-// A window to be shown: its id; its outer size, frame included, and its
-// client's size as last asked of the server and as the server last told
-// it; the window manager, and the frame asked of it, if it was. Its owner
-// sizes its client: to that size, the size hints too, and gives the resize
-// request's serial.
-struct WindowToShow {
-    Window id;
-    WindowSize outer, asked, told;
-    WindowManagerTraits manager;
-    std::optional<FrameRequest> request;
-    std::function<unsigned long(WindowSize)> resizeClient;
-};
+struct NativeWindow;
 
 // Maps the window, the first time, and learns its frame: the answer to the
 // request taken if it has come, and the client sized to it before the map;
 // else, after the map, the frame the window manager tells or puts round the
 // window, and the client sized to fit, unless someone else has sized it.
-// Each wait is short and bounded. Returns the client's size as the server
-// last told it.
-WindowSize ShowFramed(const WindowToShow& window);
+// Each wait is short and bounded. The window's sizes are its own
+// (native_window.h): the client is sized through ResizeClient, and the
+// size the server last told is left in the window.
+void ShowFramed(NativeWindow& window);

@@ -217,7 +217,8 @@ void FindConfigs(DeviceContext& dc)
     dc.glx = dc.configCount > 0 || HasGlx();
 }
 
-// Sizes the client, the size hints too; returns the resize request's serial.
+}  // namespace
+
 unsigned long ResizeClient(NativeWindow& window, WindowSize client)
 {
     window.asked = client;
@@ -227,8 +228,6 @@ unsigned long ResizeClient(NativeWindow& window, WindowSize client)
         Connection(), window.id, static_cast<unsigned>(window.asked.width), static_cast<unsigned>(window.asked.height));
     return request;
 }
-
-}  // namespace
 
 // The window's frame, and the first binding's viewport, in two steps: a
 // window's visual is fixed when it is made, so it is made once, with the
@@ -276,8 +275,7 @@ void ShowNativeWindow(NativeWindow& window)
     if (window.shown)
         return;
     window.shown = true;
-    window.told = ShowFramed({window.id, window.outer, window.asked, window.told, window.manager, window.frameRequest,
-        [&window](WindowSize client) { return ResizeClient(window, client); }});
+    ShowFramed(window);
 }
 
 void LimitNativeWindowSize(const NativeWindow& window, int maxWidth, int maxHeight)

@@ -79,6 +79,11 @@ NativeWindow* CreateNativeWindow(const TForm& form);
 // the client area final.
 void ShowNativeWindow(NativeWindow& window);
 
+// Sizes the window's client, as asked, and the size hints with it; returns
+// the resize request's serial. The one way the client's size is asked for
+// once the window is made.
+unsigned long ResizeClient(NativeWindow& window, WindowSize client);
+
 // Destroys the window and what was made for it.
 void DestroyNativeWindow(NativeWindow* window);
 
