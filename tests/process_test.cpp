@@ -62,7 +62,7 @@ protected:
 
 TEST_P(ProcessDirectory, GoesWithTheProcess)
 {
-    const Start s = GetParam();
+    const Start& s = GetParam();
     if (s.starts) {
         Process process(s.argv);
         EXPECT_EQ(Left().size(), 1u) << "the process keeps its output in " << tmp;
