@@ -162,11 +162,24 @@ make_root() {
         "${sudo[@]}" cp /etc/resolv.conf "$directory/etc/resolv.conf"
         [ "$foreign" = - ] || in_root "$directory" dpkg --add-architecture "$foreign"
     fi
-    in_root "$directory" apt-get update -qq
+    update_root_lists "$directory" "$suite"
     in_root "$directory" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null
     in_root "$directory" apt-get clean
     echo "$made" | "${sudo[@]}" tee "$directory/.made" >/dev/null
     echo "The $suite root made in $((SECONDS - started)) s" >&2
+}
+
+# Brings the package lists of a root of the given suite up to date. A
+# frozen copy of the archive (a mirror of one day) serves a release whose
+# Release file may be past its Valid-Until date, as testing's soon is: only
+# there is apt in the root told to take it all the same.
+update_root_lists() {
+    local directory="$1" suite="$2" said
+    said="$(in_root "$directory" apt-get update -qq 2>&1)" && ! grep -q 'is expired' <<<"$said" && return
+    grep -q 'is expired' <<<"$said" || { echo "$said" >&2; return 1; }
+    echo 'Acquire::Check-Valid-Until "false";' | in_root "$directory" tee /etc/apt/apt.conf.d/99expired-release >/dev/null
+    echo "The archive's Release of $suite has expired: taken all the same" >&2
+    in_root "$directory" apt-get update -qq
 }
 
 # Makes the root Wine's 32-bit half runs in.
