@@ -27,6 +27,23 @@ need_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# The first of the named packages that is neither installed nor to be had
+# from the archive, or nothing. The package lists are brought up to date
+# before a package is taken as missing.
+package_not_to_be_had() {
+    local package updated=false
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' && continue
+        until apt-cache policy "$package" 2>/dev/null | grep -q 'Candidate: [^(]'; do
+            $updated && { echo "$package"; return; }
+            local sudo=()
+            [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+            "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq || true
+            updated=true
+        done
+    done
+}
+
 # The compiler, CMake, Xlib and XCB, the GL and GLX, Mesa's renderers, software one
 # included, what draws and packs the icons, and gettext's tools for the
 # message catalogues.
