@@ -210,6 +210,18 @@ make_other_root() {
     make_root "$other_root" "$other_suite" - "${other_root_packages[@]}"
 }
 
+# Debian testing, the next release: the Linux program's window, hostile,
+# platform and drawing tests run again in a root of it, build-testing-root/,
+# so that what the next release changes shows before it is released. Its
+# packages are what building those tests and running them takes (git, for
+# the build to know its commit).
+testing_root="$root/build-testing-root"
+testing_root_packages=("${build_packages[@]}" "${headless_packages[@]}" "${window_manager_packages[@]}"
+    googletest libgtest-dev locales valgrind git)
+make_testing_root() {
+    make_root "$testing_root" testing - "${testing_root_packages[@]}"
+}
+
 # Runs CTest in a build directory, with any extra options, then names each
 # test that skipped itself and the reason it gave: GoogleTest's line after
 # "Skipped", or a script's last line.
