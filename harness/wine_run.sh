@@ -15,7 +15,7 @@ export WINEPREFIX="$prefix/prefix"
 unset DISPLAY WAYLAND_DISPLAY
 
 # Ends the prefix's server and removes the prefix, however the run ended.
-# shellcheck disable=SC2317  # run by the EXIT trap
+# shellcheck disable=SC2317,SC2329  # run by the EXIT trap
 cleanup() {
     bash "$(dirname "$tool")/wine_end.sh" "$prefix/prefix" "$prefix"
 }

@@ -27,6 +27,23 @@ need_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# The first of the named packages that is neither installed nor to be had
+# from the archive, or nothing. The package lists are brought up to date
+# before a package is taken as missing.
+package_not_to_be_had() {
+    local package updated=false
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' && continue
+        until apt-cache policy "$package" 2>/dev/null | grep -q 'Candidate: [^(]'; do
+            $updated && { echo "$package"; return; }
+            local sudo=()
+            [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+            "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq || true
+            updated=true
+        done
+    done
+}
+
 # The compiler, CMake, Xlib and XCB, the GL and GLX, Mesa's renderers, software one
 # included, what draws and packs the icons, and gettext's tools for the
 # message catalogues.
@@ -169,11 +186,26 @@ make_root() {
         "${sudo[@]}" cp /etc/resolv.conf "$directory/etc/resolv.conf"
         [ "$foreign" = - ] || in_root "$directory" dpkg --add-architecture "$foreign"
     fi
-    in_root "$directory" apt-get update -qq
+    update_root_lists "$directory" "$suite"
     in_root "$directory" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null
     in_root "$directory" apt-get clean
     echo "$made" | "${sudo[@]}" tee "$directory/.made" >/dev/null
     echo "The $suite root made in $((SECONDS - started)) s" >&2
+}
+
+# Brings the package lists of a root of the given suite up to date. A
+# frozen copy of the archive (a mirror of one day) serves a release whose
+# Release file may be past its Valid-Until date, as testing's soon is: only
+# there is apt in the root told to take it all the same.
+# Every list is fetched, or the update fails: lists APT could not fetch
+# would leave it the old ones, or none.
+update_root_lists() {
+    local directory="$1" suite="$2" said
+    said="$(in_root "$directory" apt-get update -qq --error-on=any 2>&1)" && ! grep -q 'is expired' <<<"$said" && return
+    grep -q 'is expired' <<<"$said" || { echo "$said" >&2; return 1; }
+    echo 'Acquire::Check-Valid-Until "false";' | in_root "$directory" tee /etc/apt/apt.conf.d/99expired-release >/dev/null
+    echo "The archive's Release of $suite has expired: taken all the same" >&2
+    in_root "$directory" apt-get update -qq --error-on=any
 }
 
 # Makes the root Wine's 32-bit half runs in.
@@ -212,6 +244,18 @@ stop_background() {
     for pid in "${background[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
+}
+
+# Debian testing, the next release: the Linux program's window, hostile,
+# platform and drawing tests run again in a root of it, build-testing-root/,
+# so that what the next release changes shows before it is released. Its
+# packages are what building those tests and running them takes (git, for
+# the build to know its commit).
+testing_root="$root/build-testing-root"
+testing_root_packages=("${build_packages[@]}" "${headless_packages[@]}" "${window_manager_packages[@]}"
+    googletest libgtest-dev locales valgrind git)
+make_testing_root() {
+    make_root "$testing_root" testing - "${testing_root_packages[@]}"
 }
 
 # Runs CTest in a build directory, with any extra options, then names each

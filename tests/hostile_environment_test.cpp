@@ -110,8 +110,7 @@ bool IsTheLine(const std::string& text, const std::string& line)
     if (star == std::string::npos)
         return text == line;
     const std::string before = line.substr(0, star), after = line.substr(star + 1);
-    if (text.size() < before.size() + after.size() || !text.starts_with(before) ||
-        text.compare(text.size() - after.size(), after.size(), after) != 0)
+    if (text.size() < before.size() + after.size() || !text.starts_with(before) || !text.ends_with(after))
         return false;
     const std::string middle = text.substr(before.size(), text.size() - before.size() - after.size());
     return !middle.empty() && middle.find('\n') == std::string::npos;

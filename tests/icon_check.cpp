@@ -25,9 +25,9 @@ struct Image {
     std::vector<png_byte> rgba;
     [[nodiscard]] Pixel At(int x, int y) const
     {
-        const auto* p =
-            &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
-        return {p[0], p[1], p[2], p[3]};
+        const std::size_t i =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
     }
 };
 

@@ -66,7 +66,7 @@ class ProcessDirectory : public OwnTmpdir, public ::testing::WithParamInterface<
 
 TEST_P(ProcessDirectory, GoesWithTheProcess)
 {
-    const Start s = GetParam();
+    const Start& s = GetParam();
     if (s.starts) {
         Process process(s.argv);
         EXPECT_EQ(Left().size(), 1u) << "the process keeps its output in " << tmp;

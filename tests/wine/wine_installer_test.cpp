@@ -861,7 +861,7 @@ public:
     }
 
 private:
-    fs::path Link() const { return fs::path(prefix->Path()) / "dosdevices" / "k:"; }
+    static fs::path Link() { return fs::path(prefix->Path()) / "dosdevices" / "k:"; }
 
     std::string directory_, why_;
     bool mounted_ = false;
