@@ -50,13 +50,14 @@ test_packages=(googletest locales libgtest-dev libxml2-dev valgrind libbenchmark
 # pkg-config, and QEMU's user-mode emulator to run the icon tool.
 release_architectures=(amd64 arm64 armhf i386)
 cross_library_packages=(libx11-dev libx11-xcb-dev libxcb1-dev libgl-dev libopengl-dev libglx-dev)
-# What cross-building for each of the given architectures takes.
+# What cross-building for each of the given architectures takes, one
+# package a line.
 cross_packages() {
     local architecture package
     echo qemu-user-static
     for architecture in "$@"; do
-        echo "crossbuild-essential-$architecture" "pkgconf:$architecture"
-        for package in "${cross_library_packages[@]}"; do
+        echo "crossbuild-essential-$architecture"
+        for package in pkgconf "${cross_library_packages[@]}"; do
             echo "$package:$architecture"
         done
     done
@@ -68,6 +69,16 @@ cross_architectures() {
     for architecture in "${release_architectures[@]}"; do
         [ "$architecture" = "$machine" ] || echo "$architecture"
     done
+}
+
+# Adds the release's other architectures to dpkg and installs what
+# cross-building for them takes.
+need_cross_packages() {
+    local cross packages
+    mapfile -t cross < <(cross_architectures)
+    mapfile -t packages < <(cross_packages "${cross[@]}")
+    need_architectures "${cross[@]}"
+    need_packages "${packages[@]}"
 }
 
 # Adds to dpkg those of the given architectures it does not know yet, so that
