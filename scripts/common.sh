@@ -54,6 +54,7 @@ cross_library_packages=(libx11-dev libx11-xcb-dev libxcb1-dev libgl-dev libopeng
 # package a line.
 cross_packages() {
     local architecture package
+    [ $# -gt 0 ] || return 0
     echo qemu-user-static
     for architecture in "$@"; do
         echo "crossbuild-essential-$architecture"
@@ -62,12 +63,13 @@ cross_packages() {
         done
     done
 }
-# The release's architectures but the machine's.
+# The release's architectures but the machine's, cross-built from amd64 (the
+# toolchain files are for the other three); on another machine, none.
 cross_architectures() {
-    local machine architecture
-    machine="$(dpkg --print-architecture)"
+    local architecture
+    [ "$(dpkg --print-architecture)" = amd64 ] || return 0
     for architecture in "${release_architectures[@]}"; do
-        [ "$architecture" = "$machine" ] || echo "$architecture"
+        [ "$architecture" = amd64 ] || echo "$architecture"
     done
 }
 
