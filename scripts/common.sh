@@ -141,14 +141,62 @@ in_root() {
     "${sudo[@]}" "$root/harness/wine_root.sh" "$directory" "$@"
 }
 
-# Makes a Debian root of the given suite in the given directory, with the
-# given packages and, unless "-", a second architecture, unless it is made
-# already with these (its .made names them). A root made once is kept, and
-# a new list is installed into it.
+# The qemu-user emulator's name for a Debian architecture this machine
+# cannot run by itself, or nothing where it can (an amd64 machine runs i386
+# programs too).
+emulator_name() {
+    local machine
+    machine="$(dpkg --print-architecture)"
+    [ "$1" = "$machine" ] && return
+    [ "$machine" = amd64 ] && [ "$1" = i386 ] && return
+    case "$1" in
+    arm64) echo aarch64 ;;
+    armhf | armel) echo arm ;;
+    i386) echo i386 ;;
+    amd64) echo x86_64 ;;
+    *) echo "No emulator known for Debian's $1" >&2; return 1 ;;
+    esac
+}
+
+# Lets the kernel run programs of the given Debian architectures through
+# qemu-user: binfmt_misc mounted where it is not, and qemu-user-static's
+# entries registered where they are missing. Each entry has the F flag, the
+# emulator opened as it is registered, so that it also runs the programs of
+# a root that holds no emulator. What is registered stays for the machine's
+# other users, as installing qemu-user-static with systemd would leave it.
+need_emulation() {
+    local names=() name
+    for architecture in "$@"; do
+        name="$(emulator_name "$architecture")" || return 1
+        [ -z "$name" ] || names+=("$name")
+    done
+    [ ${#names[@]} -eq 0 ] && return
+    need_packages qemu-user-static
+    local misc=/proc/sys/fs/binfmt_misc sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    mountpoint -q "$misc" || "${sudo[@]}" mount -t binfmt_misc binfmt_misc "$misc"
+    for name in "${names[@]}"; do
+        [ -e "$misc/qemu-$name" ] || "${sudo[@]}" tee "$misc/register" <"/usr/lib/binfmt.d/qemu-$name.conf" >/dev/null
+        [ "$(head -n 1 "$misc/qemu-$name")" = enabled ] || {
+            echo "qemu-$name is registered with binfmt_misc but disabled: $misc/qemu-$name" >&2
+            return 1
+        }
+    done
+}
+
+# Makes a Debian root of the given suite in the given directory, of the
+# first of the given architectures (a comma-separated list) with the others
+# added, and with the given packages, unless it is made already with these
+# (its .made names them). A root of an architecture this machine cannot run
+# runs through qemu-user. A root made once is kept, and a new list is
+# installed into it.
 make_root() {
-    local directory="$1" suite="$2" foreign="$3"
+    local directory="$1" suite="$2" architectures="$3"
     shift 3
-    local made="$suite $foreign $*"
+    local made="$suite $architectures $*" own others foreign=()
+    IFS=, read -r own others <<<"$architectures"
+    IFS=, read -r -a foreign <<<"${others:-}"
+    need_emulation "$own"
     [ "$(cat "$directory/.made" 2>/dev/null)" = "$made" ] && return
     need_packages "${root_host_packages[@]}"
     local sudo=()
@@ -156,28 +204,30 @@ make_root() {
     local started=$SECONDS mirror
     if [ ! -f "$directory/.made" ]; then
         mirror="$(debian_mirror)"
-        echo "Making a Debian $suite root in $directory" >&2
+        echo "Making a Debian $suite $own root in $directory" >&2
         "${sudo[@]}" rm -rf "$directory"
-        "${sudo[@]}" debootstrap --variant=minbase --arch=amd64 "$suite" "$directory" ${mirror:+"$mirror"} >/dev/null
+        "${sudo[@]}" debootstrap --variant=minbase --arch="$own" "$suite" "$directory" ${mirror:+"$mirror"} >/dev/null
         "${sudo[@]}" cp /etc/resolv.conf "$directory/etc/resolv.conf"
-        [ "$foreign" = - ] || in_root "$directory" dpkg --add-architecture "$foreign"
+        for architecture in "${foreign[@]}"; do
+            in_root "$directory" dpkg --add-architecture "$architecture"
+        done
     fi
     in_root "$directory" apt-get update -qq
     in_root "$directory" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null
     in_root "$directory" apt-get clean
     echo "$made" | "${sudo[@]}" tee "$directory/.made" >/dev/null
-    echo "The $suite root made in $((SECONDS - started)) s" >&2
+    echo "The $suite $own root made in $((SECONDS - started)) s" >&2
 }
 
 # Makes the root Wine's 32-bit half runs in.
 make_wine_root() {
-    make_root "$wine_root" bookworm i386 "${wine_root_packages[@]}"
+    make_root "$wine_root" bookworm amd64,i386 "${wine_root_packages[@]}"
 }
 
 # Makes the root of the other Debian release, where the Linux suite runs
 # again.
 make_other_root() {
-    make_root "$other_root" "$other_suite" - "${other_root_packages[@]}"
+    make_root "$other_root" "$other_suite" amd64 "${other_root_packages[@]}"
 }
 
 # Runs CTest in a build directory, with any extra options, then names each
