@@ -74,8 +74,11 @@ if(CPPCHECK)
   if(cppcheck_version VERSION_GREATER_EQUAL 2.11)
     set(cppcheck_level --check-level=exhaustive)
   endif()
+  # Whether a value is better passed by reference depends on the pointer's
+  # size cppcheck assumes, the machine's unless told: the sources are judged
+  # by one platform's, 64-bit Linux, on every machine.
   add_test(NAME cppcheck
-           COMMAND ${CPPCHECK} --project=${PROJECT_BINARY_DIR}/compile_commands.json --library=googletest
+           COMMAND ${CPPCHECK} --project=${PROJECT_BINARY_DIR}/compile_commands.json --platform=unix64 --library=googletest
                    --enable=warning,style,performance,portability --inline-suppr --quiet ${cppcheck_level}
                    --suppressions-list=${PROJECT_SOURCE_DIR}/.cppcheck-suppressions --error-exitcode=1)
   set_tests_properties(cppcheck PROPERTIES TIMEOUT 600 LABELS lint)

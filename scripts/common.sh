@@ -44,6 +44,47 @@ window_manager_packages=(icewm xfwm4 xfconf jwm metacity fluxbox twm fvwm awesom
 test_packages=(googletest locales libgtest-dev libxml2-dev valgrind libbenchmark-dev clang-tidy clang-format cppcheck shellcheck desktop-file-utils dpkg-dev
     file appstream man-db lintian clang git)
 
+# The Debian architectures a release has a package for: the machine's own,
+# and the others cross-built (cmake/debian-ARCH.cmake) with Debian's cross
+# compilers, the target's libraries installed beside the machine's, its
+# pkg-config, and QEMU's user-mode emulator to run the icon tool.
+release_architectures=(amd64 arm64 armhf i386)
+cross_library_packages=(libx11-dev libx11-xcb-dev libxcb1-dev libgl-dev libopengl-dev libglx-dev)
+# What cross-building for each of the given architectures takes.
+cross_packages() {
+    local architecture package
+    echo qemu-user-static
+    for architecture in "$@"; do
+        echo "crossbuild-essential-$architecture" "pkgconf:$architecture"
+        for package in "${cross_library_packages[@]}"; do
+            echo "$package:$architecture"
+        done
+    done
+}
+# The release's architectures but the machine's.
+cross_architectures() {
+    local machine architecture
+    machine="$(dpkg --print-architecture)"
+    for architecture in "${release_architectures[@]}"; do
+        [ "$architecture" = "$machine" ] || echo "$architecture"
+    done
+}
+
+# Adds to dpkg those of the given architectures it does not know yet, so that
+# their packages install beside the machine's.
+need_architectures() {
+    local architecture sudo=()
+    for architecture in "$@"; do
+        dpkg --print-foreign-architectures | grep -qxF "$architecture" && continue
+        if [ "$(id -u)" -ne 0 ]; then
+            command -v sudo >/dev/null || { echo "Add the architecture $architecture as root (dpkg --add-architecture $architecture)" >&2; return 1; }
+            sudo=(sudo)
+        fi
+        echo "Adding the architecture $architecture to dpkg" >&2
+        "${sudo[@]}" dpkg --add-architecture "$architecture"
+    done
+}
+
 # The program's version, as CMakeLists.txt names it.
 project_version() {
     sed -n 's/^project(koch-snowflake VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt"

@@ -13,8 +13,9 @@
 # update may make it): its line numbers change only debug information, which
 # no artefact carries.
 #
-# Then checks that the Debian package's members carry the build's time and
-# that the build record names the commit and that time.
+# Then checks that there is a Debian package of each architecture, that
+# every package's members carry the build's time, and that the build record
+# names the commit and that time.
 #
 #     reproducible_test.sh SOURCE_DIR
 set -euo pipefail
@@ -154,22 +155,36 @@ while read -r file; do
 done < <(listing "$first")
 [ $status -eq 0 ] || exit 1
 
-# Every member of the Debian package, and the package's own members, carry
+# A Debian package for each architecture, of that architecture: its control
+# field, and the machine its program is built for, as readelf names it.
+declare -A machines=([amd64]="Advanced Micro Devices X86-64" [arm64]=AArch64 [armhf]=ARM [i386]="Intel 80386")
+for architecture in "${!machines[@]}"; do
+    deb=("$first"/koch-snowflake_*_"$architecture".deb)
+    [ -f "${deb[0]}" ] || fail "no package for $architecture: $(cd "$first" && echo ./*.deb)"
+    [ "$(dpkg-deb -f "${deb[0]}" Architecture)" = "$architecture" ] ||
+        fail "${deb[0]##*/} is of $(dpkg-deb -f "${deb[0]}" Architecture)"
+    dpkg-deb --fsys-tarfile "${deb[0]}" | tar -xO ./usr/bin/koch-snowflake >"$scratch/program"
+    machine="$(readelf -h "$scratch/program" | sed -n 's/^ *Machine: *//p')"
+    [ "$machine" = "${machines[$architecture]}" ] || fail "${deb[0]##*/}'s program is built for $machine"
+done
+
+# Every member of each Debian package, and the package's own members, carry
 # the last commit's time (or the fallback outside git), never the clock.
-deb=("$first"/*.deb)
 [ -n "$epoch" ] || epoch="$(sed -n 's/^set(KOCH_SNOWFLAKE_FALLBACK_EPOCH \([0-9]*\)).*/\1/p' "$source_dir/cmake/reproducible.cmake")"
 stamp="$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')"
-times="$(dpkg-deb --fsys-tarfile "${deb[0]}" | TZ=UTC tar -tv --full-time | awk '{print $4 " " $5}' | sort -u)"
-[ "$times" = "$stamp" ] || fail "the package's files are not all of $stamp: $times"
-# The ar index: 60-byte headers, the time at 16 and the size at 48.
-size="$(stat -c %s "${deb[0]}")"
-offset=8
-while [ "$offset" -lt "$size" ]; do
-    header="$(head -c $((offset + 60)) "${deb[0]}" | tail -c 60)"
-    read -r name member_time <<<"${header:0:16} ${header:16:12}"
-    [ "$member_time" = "$epoch" ] || fail "the package's member $name is of $member_time, not $epoch"
-    member_size="$(tr -d ' ' <<<"${header:48:10}")"
-    offset=$((offset + 60 + member_size + member_size % 2))
+for deb in "$first"/*.deb; do
+    times="$(dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time | awk '{print $4 " " $5}' | sort -u)"
+    [ "$times" = "$stamp" ] || fail "${deb##*/}'s files are not all of $stamp: $times"
+    # The ar index: 60-byte headers, the time at 16 and the size at 48.
+    size="$(stat -c %s "$deb")"
+    offset=8
+    while [ "$offset" -lt "$size" ]; do
+        header="$(head -c $((offset + 60)) "$deb" | tail -c 60)"
+        read -r name member_time <<<"${header:0:16} ${header:16:12}"
+        [ "$member_time" = "$epoch" ] || fail "${deb##*/}'s member $name is of $member_time, not $epoch"
+        member_size="$(tr -d ' ' <<<"${header:48:10}")"
+        offset=$((offset + 60 + member_size + member_size % 2))
+    done
 done
 
 # The build record names the commit and the time the artefacts are of.

@@ -452,6 +452,7 @@ TEST_F(Recorded, FrameRunsWithFloatingPointExceptionsMasked)
     EXPECT_STREQ(Name(RecordedCalls().back().kind), Name(GlCall::MakeCurrent)) << "the frame's last call";
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 struct ControlRegisterCase {
     const char* name;
     unsigned (*read)();
@@ -460,7 +461,6 @@ struct ControlRegisterCase {
 
 std::ostream& operator<<(std::ostream& out, const ControlRegisterCase& c) { return out << c.name; }
 
-#if defined(__x86_64__) || defined(__i386__)
 // The SSE control and status register.
 unsigned Mxcsr()
 {
@@ -468,8 +468,7 @@ unsigned Mxcsr()
     __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
     return mxcsr;
 }
-#endif
-#if defined(__i386__)
+#if defined(_WIN32) && defined(__i386__)
 // The x87 control word.
 unsigned X87ControlWord()
 {
@@ -482,10 +481,8 @@ unsigned X87ControlWord()
 // The control registers as the machine holds them once the exceptions are
 // masked, from every trap set.
 const std::vector<ControlRegisterCase> controlRegisters = {
-#if defined(__x86_64__) || defined(__i386__)
     // All six exceptions masked (bits 7-12), round to nearest (bits 13-14).
     {"Mxcsr", Mxcsr, 0x7F80, 0x1F80},
-#endif
 #if defined(_WIN32) && defined(__i386__)
     // As the Windows GL binding's start-up loads it, 0x133F: all masked,
     // 64-bit precision, round to nearest, and the infinity bit set. Bit 6 is
@@ -510,5 +507,15 @@ TEST_P(ControlRegisters, HoldEveryExceptionMaskedAndRoundToNearest)
 
 INSTANTIATE_TEST_SUITE_P(Machine, ControlRegisters, ::testing::ValuesIn(controlRegisters),
     [](const auto& test) { return std::string(test.param.name); });
+#else
+// The SSE and x87 control registers are x86's own. Elsewhere (ARM) the masks
+// and the rounding are read through the C library alone, by
+// FrameRunsWithFloatingPointExceptionsMasked.
+TEST(ControlRegisters, HoldEveryExceptionMaskedAndRoundToNearest)
+{
+    GTEST_SKIP() << "no x86 control registers on this machine; the C library's view of them is checked by "
+                    "Recorded.FrameRunsWithFloatingPointExceptionsMasked";
+}
+#endif
 
 }  // namespace

@@ -91,7 +91,8 @@ std::vector<long> FrameWindowExtents(Window window)
         return {};
     const long outerWidth = frameWidth + 2L * border, outerHeight = frameHeight + 2L * border;
     const long left = clientX - frameX, top = clientY - frameY;
-    return {left, outerWidth - left - clientWidth, top, outerHeight - top - clientHeight};
+    return {left, outerWidth - left - static_cast<long>(clientWidth), top,
+        outerHeight - top - static_cast<long>(clientHeight)};
 }
 
 // The client's size that, with the frame round it, is the outer size.
