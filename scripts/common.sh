@@ -373,3 +373,137 @@ test_sanitized() (
     fi
     run_tests "$directory"
 )
+
+# Runs one of the functions of this file, with its arguments, in the Debian
+# root given, as a script with errexit would, the checkout shared with it
+# (and each directory in WINE_ROOT_SHARE).
+in_root_function() {
+    local directory="$1"
+    shift
+    # shellcheck disable=SC2016 # expanded by the root's shell
+    WINE_ROOT_SHARE="$root${WINE_ROOT_SHARE:+:$WINE_ROOT_SHARE}" in_root "$directory" \
+        bash -c 'set -euo pipefail; source "$0"; "$@"' "$root/scripts/common.sh" "$@"
+}
+
+# Installs the Debian package given with apt, runs the command given against
+# the program it installed (PROGRAM_UNDER_TEST), then removes the package and
+# checks that it left none of its files. As root, where the package's
+# architecture runs.
+test_installed_package() {
+    local deb
+    deb="$(realpath "$1")"
+    shift
+    echo "In $(. /etc/os-release && echo "$PRETTY_NAME") $(dpkg --print-architecture), $(basename "$deb") installed, its program in the window tests:"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
+    local installed status=0 program=/usr/bin/koch-snowflake
+    installed="$(dpkg-query -L koch-snowflake)"
+    if [ -x "$program" ]; then
+        PROGRAM_UNDER_TEST="$program" "$@" || status=$?
+    else
+        echo "FAIL: the package installed no $program" >&2
+        status=1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq koch-snowflake >/dev/null
+    while read -r path; do
+        [ -d "$path" ] || [ ! -e "$path" ] || { echo "FAIL: removing the package left $path" >&2; status=1; }
+    done <<<"$installed"
+    [ "$status" -ne 0 ] || echo "The package installed, drew its window and was removed without a trace"
+    return "$status"
+}
+
+# Photographs with the screenshot tool given the window of each program
+# given, and fails unless every picture is the same file as the first's: the
+# one tool writes the same PNG for the same pixels. The pictures are kept
+# in the directory given, named by each program's build folder.
+same_windows() {
+    local tool="$1" pictures="$2" first="$3"
+    shift 3
+    mkdir -p "$pictures"
+    local reference
+    reference="$pictures/$(basename "$(dirname "$first")").png"
+    "$tool" "$reference" "$first" >/dev/null
+    local program picture status=0
+    for program in "$@"; do
+        picture="$pictures/$(basename "$(dirname "$program")").png"
+        "$tool" "$picture" "$program" >/dev/null
+        if cmp -s "$reference" "$picture"; then
+            echo "$program drew the same window as $first, pixel for pixel"
+        else
+            echo "FAIL: $program drew another window than $first: $picture against $reference" >&2
+            status=1
+        fi
+    done
+    return "$status"
+}
+
+# The stages for Debian's other architectures. Each cross-built one runs
+# through qemu-user; i386 runs on an amd64 machine as it is.
+
+# What the arm64 program's tests take besides what cross-building takes:
+# GoogleTest and libpng of arm64, and Mesa's arm64 GL for its windows.
+emulated_test_packages=(libgtest-dev:arm64 libpng-dev:arm64 libgl1-mesa-dri:arm64 libglx-mesa0:arm64)
+
+# The arm64 and armhf programs, cross-built with warnings as errors in
+# build-arm64/ and build-armhf/, arm64's with its tests. Those of them that
+# wait on no window run through qemu-user (the drawing, the platform layer
+# and the harness); then the arm64 program's window is photographed beside
+# the machine's own program's, on this machine's X server, and must be the
+# same picture. After the Linux build, whose screenshot tool it takes.
+test_cross() {
+    need_architectures arm64 armhf
+    local packages
+    mapfile -t packages < <(cross_packages arm64 armhf | tr ' ' '\n')
+    need_packages "${packages[@]}" "${emulated_test_packages[@]}"
+    need_emulation arm64
+    build_in "$root/build-arm64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/debian-arm64.cmake" -DBUILD_TESTING=ON \
+        -DKOCH_SNOWFLAKE_WERROR=ON
+    build_in "$root/build-armhf" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/debian-armhf.cmake" -DBUILD_TESTING=OFF \
+        -DKOCH_SNOWFLAKE_SCREENSHOT=OFF -DKOCH_SNOWFLAKE_WERROR=ON
+    run_tests "$root/build-arm64" -L 'drawing|platform|harness'
+    same_windows "$build/tools/screenshot" "$root/build-arm64/windows" "$build/koch-snowflake" "$root/build-arm64/koch-snowflake"
+}
+
+# The Debian release of the machine, of which the roots of other
+# architectures are made: the packages built here need its libraries.
+machine_suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+
+# The Linux suite on i386 runs in an i386 root of the machine's release of
+# its own, made in build-i386-root/ and kept, with what building and testing the program
+# takes but the analysers, the Wine tests' and the window managers other
+# than openbox.
+i386_root="$root/build-i386-root"
+i386_root_packages=("${build_packages[@]}" "${headless_packages[@]}" googletest libgtest-dev locales git
+    desktop-file-utils dpkg-dev file appstream man-db lintian)
+# What the i386 suite runs: every test that the root has the tools for.
+i386_labels='drawing|platform|harness|window|storm|hostile|install'
+absent_window_managers='/(IceWM|Xfwm4|JWM|Metacity|Fluxbox|Twm|Fvwm|Awesome)$'
+
+# The i386 program and its tests built natively there with warnings as
+# errors, in build-i386/, and run; then the i386 package given installed
+# there and the window tests run against the program it installed.
+test_i386() {
+    make_root "$i386_root" "$machine_suite" i386 "${i386_root_packages[@]}"
+    in_root_function "$i386_root" i386_suite "$@"
+}
+
+# The same, in the i386 root.
+i386_suite() {
+    local directory="$root/build-i386"
+    build_in "$directory" -DBUILD_TESTING=ON -DKOCH_SNOWFLAKE_WERROR=ON
+    run_tests "$directory" -L "$i386_labels" -E "$absent_window_managers"
+    test_installed_package "$1" run_tests "$directory" -L window -E "$absent_window_managers"
+}
+
+# The arm64 package is installed in an arm64 root of the machine's release
+# of its own, made in build-arm64-root/ and kept, which runs through qemu-user: an X server,
+# openbox and fonts for its window.
+arm64_root="$root/build-arm64-root"
+arm64_root_packages=(xvfb openbox fonts-dejavu-core)
+
+# The arm64 package given installed there, and the arm64 build's window
+# tests (by test_cross) run against the program it installed, every one of
+# them emulated.
+test_arm64_package() {
+    make_root "$arm64_root" "$machine_suite" arm64 "${arm64_root_packages[@]}"
+    in_root_function "$arm64_root" test_installed_package "$1" "$root/build-arm64/tests/window_test"
+}
