@@ -206,7 +206,7 @@ emulator_name() {
 # a root that holds no emulator. What is registered stays for the machine's
 # other users, as installing qemu-user-static with systemd would leave it.
 need_emulation() {
-    local names=() name
+    local names=() name architecture
     for architecture in "$@"; do
         name="$(emulator_name "$architecture")" || return 1
         [ -z "$name" ] || names+=("$name")

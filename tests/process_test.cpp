@@ -30,10 +30,11 @@ std::ostream& operator<<(std::ostream& out, const Start& s) { return out << s.na
 // Whether the system's posix_spawn tells when the program cannot be run.
 // qemu-user's does not: it runs the child as a fork, whose failed exec the
 // parent only sees as an exit with status 127.
-bool SpawnTellsAFailedExec(std::string program)
+bool SpawnTellsAFailedExec(const std::string& program)
 {
     pid_t pid = 0;
-    char* const argv[] = {program.data(), nullptr};
+    std::string name = program;
+    char* const argv[] = {name.data(), nullptr};
     char* const envp[] = {nullptr};
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp) != 0)
         return true;
