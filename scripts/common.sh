@@ -425,8 +425,10 @@ same_windows() {
     local program picture status=0
     for program in "$@"; do
         picture="$pictures/$(basename "$(dirname "$program")").png"
-        "$tool" "$picture" "$program" >/dev/null
-        if cmp -s "$reference" "$picture"; then
+        if ! "$tool" "$picture" "$program" >/dev/null; then
+            echo "FAIL: no picture of $program's window" >&2
+            status=1
+        elif cmp -s "$reference" "$picture"; then
             echo "$program drew the same window as $first, pixel for pixel"
         else
             echo "FAIL: $program drew another window than $first: $picture against $reference" >&2
