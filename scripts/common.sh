@@ -446,11 +446,11 @@ same_windows() {
 emulated_test_packages=(libgtest-dev:arm64 libpng-dev:arm64 libgl1-mesa-dri:arm64 libglx-mesa0:arm64)
 
 # The arm64 and armhf programs, cross-built with warnings as errors in
-# build-arm64/ and build-armhf/, arm64's with its tests. Those of them that
-# wait on no window run through qemu-user (the drawing, the platform layer
-# and the harness); then the arm64 program's window is photographed beside
-# the machine's own program's, on this machine's X server, and must be the
-# same picture. After the Linux build, whose screenshot tool it takes.
+# build-arm64/ and build-armhf/, arm64's with its tests. Its drawing,
+# platform and harness tests run through qemu-user, on this machine's X
+# servers; then the arm64 program's window is photographed beside the
+# machine's own program's, and must be the same picture. After the Linux
+# build, whose program and screenshot tool it takes.
 test_cross() {
     need_architectures arm64 armhf
     local packages
@@ -470,9 +470,9 @@ test_cross() {
 machine_suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
 
 # The Linux suite on i386 runs in an i386 root of the machine's release of
-# its own, made in build-i386-root/ and kept, with what building and testing the program
-# takes but the analysers, the Wine tests' and the window managers other
-# than openbox.
+# its own, made in build-i386-root/ and kept, with what building and testing
+# the program takes but the analysers, clang, valgrind, Google Benchmark,
+# Wine and the window managers other than openbox.
 i386_root="$root/build-i386-root"
 i386_root_packages=("${build_packages[@]}" "${headless_packages[@]}" googletest libgtest-dev locales git
     desktop-file-utils dpkg-dev file appstream man-db lintian)
@@ -497,8 +497,8 @@ i386_suite() {
 }
 
 # The arm64 package is installed in an arm64 root of the machine's release
-# of its own, made in build-arm64-root/ and kept, which runs through qemu-user: an X server,
-# openbox and fonts for its window.
+# of its own, made in build-arm64-root/ and kept, which runs through
+# qemu-user: an X server, openbox and fonts for its window.
 arm64_root="$root/build-arm64-root"
 arm64_root_packages=(xvfb openbox fonts-dejavu-core)
 
