@@ -50,24 +50,37 @@ test_packages=(googletest locales libgtest-dev libxml2-dev valgrind libbenchmark
 # pkg-config, and QEMU's user-mode emulator to run the icon tool.
 release_architectures=(amd64 arm64 armhf i386)
 cross_library_packages=(libx11-dev libx11-xcb-dev libxcb1-dev libgl-dev libopengl-dev libglx-dev)
-# What cross-building for each of the given architectures takes.
+# What cross-building for each of the given architectures takes, one
+# package a line.
 cross_packages() {
     local architecture package
+    [ $# -gt 0 ] || return 0
     echo qemu-user-static
     for architecture in "$@"; do
-        echo "crossbuild-essential-$architecture" "pkgconf:$architecture"
-        for package in "${cross_library_packages[@]}"; do
+        echo "crossbuild-essential-$architecture"
+        for package in pkgconf "${cross_library_packages[@]}"; do
             echo "$package:$architecture"
         done
     done
 }
-# The release's architectures but the machine's.
+# The release's architectures but the machine's, cross-built from amd64 (the
+# toolchain files are for the other three); on another machine, none.
 cross_architectures() {
-    local machine architecture
-    machine="$(dpkg --print-architecture)"
+    local architecture
+    [ "$(dpkg --print-architecture)" = amd64 ] || return 0
     for architecture in "${release_architectures[@]}"; do
-        [ "$architecture" = "$machine" ] || echo "$architecture"
+        [ "$architecture" = amd64 ] || echo "$architecture"
     done
+}
+
+# Adds the release's other architectures to dpkg and installs what
+# cross-building for them takes.
+need_cross_packages() {
+    local cross packages
+    mapfile -t cross < <(cross_architectures)
+    mapfile -t packages < <(cross_packages "${cross[@]}")
+    need_architectures "${cross[@]}"
+    need_packages "${packages[@]}"
 }
 
 # Adds to dpkg those of the given architectures it does not know yet, so that

@@ -193,4 +193,4 @@ grep -qxF "Git-Commit: $commit" "${record[0]}" || fail "the build record does no
 $(head -n 8 "${record[0]}")"
 grep -qxF "Source-Date-Epoch: $epoch" "${record[0]}" || fail "the build record does not give the time $epoch"
 
-echo "the two builds are the same, byte for byte; the package's files are of $stamp"
+echo "the two builds are the same, byte for byte; the packages' files are of $stamp"
