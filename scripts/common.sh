@@ -454,6 +454,14 @@ same_windows() {
 # The stages for Debian's other architectures. Each cross-built one runs
 # through qemu-user; i386 runs on an amd64 machine as it is.
 
+# Whether this machine cross-builds the release's other architectures (an
+# amd64 one does); where it does not, says that the stage named is left out.
+cross_builds_here() {
+    [ -n "$(cross_architectures)" ] && return
+    echo "Left out on $(dpkg --print-architecture): $1 (the other architectures are cross-built from amd64 only)"
+    return 1
+}
+
 # What the arm64 program's tests take besides what cross-building takes:
 # GoogleTest and libpng of arm64, and Mesa's arm64 GL for its windows.
 emulated_test_packages=(libgtest-dev:arm64 libpng-dev:arm64 libgl1-mesa-dri:arm64 libglx-mesa0:arm64)
@@ -465,6 +473,7 @@ emulated_test_packages=(libgtest-dev:arm64 libpng-dev:arm64 libgl1-mesa-dri:arm6
 # machine's own program's, and must be the same picture. After the Linux
 # build, whose program and screenshot tool it takes.
 test_cross() {
+    cross_builds_here "the arm64 and armhf builds and arm64's tests" || return 0
     need_architectures arm64 armhf
     local packages
     mapfile -t packages < <(cross_packages arm64 armhf | tr ' ' '\n')
@@ -497,6 +506,7 @@ absent_window_managers='/(IceWM|Xfwm4|JWM|Metacity|Fluxbox|Twm|Fvwm|Awesome)$'
 # errors, in build-i386/, and run; then the i386 package given installed
 # there and the window tests run against the program it installed.
 test_i386() {
+    cross_builds_here "the i386 suite and package" || return 0
     make_root "$i386_root" "$machine_suite" i386 "${i386_root_packages[@]}"
     in_root_function "$i386_root" i386_suite "$@"
 }
@@ -519,6 +529,7 @@ arm64_root_packages=(xvfb openbox fonts-dejavu-core)
 # tests (by test_cross) run against the program it installed, every one of
 # them emulated.
 test_arm64_package() {
+    cross_builds_here "the arm64 package" || return 0
     make_root "$arm64_root" "$machine_suite" arm64 "${arm64_root_packages[@]}"
     in_root_function "$arm64_root" test_installed_package "$1" "$root/build-arm64/tests/window_test"
 }
