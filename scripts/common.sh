@@ -219,14 +219,62 @@ in_root() {
     "${sudo[@]}" "$root/harness/wine_root.sh" "$directory" "$@"
 }
 
-# Makes a Debian root of the given suite in the given directory, with the
-# given packages and, unless "-", a second architecture, unless it is made
-# already with these (its .made names them). A root made once is kept, and
-# a new list is installed into it.
+# The qemu-user emulator's name for a Debian architecture this machine
+# cannot run by itself, or nothing where it can (an amd64 machine runs i386
+# programs too).
+emulator_name() {
+    local machine
+    machine="$(dpkg --print-architecture)"
+    [ "$1" = "$machine" ] && return
+    [ "$machine" = amd64 ] && [ "$1" = i386 ] && return
+    case "$1" in
+    arm64) echo aarch64 ;;
+    armhf | armel) echo arm ;;
+    i386) echo i386 ;;
+    amd64) echo x86_64 ;;
+    *) echo "No emulator known for Debian's $1" >&2; return 1 ;;
+    esac
+}
+
+# Lets the kernel run programs of the given Debian architectures through
+# qemu-user: binfmt_misc mounted where it is not, and qemu-user-static's
+# entries registered where they are missing. Each entry has the F flag, the
+# emulator opened as it is registered, so that it also runs the programs of
+# a root that holds no emulator. What is registered stays for the machine's
+# other users, as installing qemu-user-static with systemd would leave it.
+need_emulation() {
+    local names=() name architecture
+    for architecture in "$@"; do
+        name="$(emulator_name "$architecture")" || return 1
+        [ -z "$name" ] || names+=("$name")
+    done
+    [ ${#names[@]} -eq 0 ] && return
+    need_packages qemu-user-static
+    local misc=/proc/sys/fs/binfmt_misc sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    mountpoint -q "$misc" || "${sudo[@]}" mount -t binfmt_misc binfmt_misc "$misc"
+    for name in "${names[@]}"; do
+        [ -e "$misc/qemu-$name" ] || "${sudo[@]}" tee "$misc/register" <"/usr/lib/binfmt.d/qemu-$name.conf" >/dev/null
+        [ "$(head -n 1 "$misc/qemu-$name")" = enabled ] || {
+            echo "qemu-$name is registered with binfmt_misc but disabled: $misc/qemu-$name" >&2
+            return 1
+        }
+    done
+}
+
+# Makes a Debian root of the given suite in the given directory, of the
+# first of the given architectures (a comma-separated list) with the others
+# added, and with the given packages, unless it is made already with these
+# (its .made names them). A root of an architecture this machine cannot run
+# runs through qemu-user. A root made once is kept, and a new list is
+# installed into it.
 make_root() {
-    local directory="$1" suite="$2" foreign="$3"
+    local directory="$1" suite="$2" architectures="$3"
     shift 3
-    local made="$suite $foreign $*"
+    local made="$suite $architectures $*" own others foreign=()
+    IFS=, read -r own others <<<"$architectures"
+    IFS=, read -r -a foreign <<<"${others:-}"
+    need_emulation "$own"
     [ "$(cat "$directory/.made" 2>/dev/null)" = "$made" ] && return
     need_packages "${root_host_packages[@]}"
     local sudo=()
@@ -234,17 +282,19 @@ make_root() {
     local started=$SECONDS mirror
     if [ ! -f "$directory/.made" ]; then
         mirror="$(debian_mirror)"
-        echo "Making a Debian $suite root in $directory" >&2
+        echo "Making a Debian $suite $own root in $directory" >&2
         "${sudo[@]}" rm -rf "$directory"
-        "${sudo[@]}" debootstrap --variant=minbase --arch=amd64 "$suite" "$directory" ${mirror:+"$mirror"} >/dev/null
+        "${sudo[@]}" debootstrap --variant=minbase --arch="$own" "$suite" "$directory" ${mirror:+"$mirror"} >/dev/null
         "${sudo[@]}" cp /etc/resolv.conf "$directory/etc/resolv.conf"
-        [ "$foreign" = - ] || in_root "$directory" dpkg --add-architecture "$foreign"
+        for architecture in "${foreign[@]}"; do
+            in_root "$directory" dpkg --add-architecture "$architecture"
+        done
     fi
     update_root_lists "$directory" "$suite"
     in_root "$directory" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@" >/dev/null
     in_root "$directory" apt-get clean
     echo "$made" | "${sudo[@]}" tee "$directory/.made" >/dev/null
-    echo "The $suite root made in $((SECONDS - started)) s" >&2
+    echo "The $suite $own root made in $((SECONDS - started)) s" >&2
 }
 
 # Brings the package lists of a root of the given suite up to date. A
@@ -264,13 +314,13 @@ update_root_lists() {
 
 # Makes the root Wine's 32-bit half runs in.
 make_wine_root() {
-    make_root "$wine_root" bookworm i386 "${wine_root_packages[@]}"
+    make_root "$wine_root" bookworm amd64,i386 "${wine_root_packages[@]}"
 }
 
 # Makes the root of the other Debian release, where the Linux suite runs
 # again.
 make_other_root() {
-    make_root "$other_root" "$other_suite" - "${other_root_packages[@]}"
+    make_root "$other_root" "$other_suite" amd64 "${other_root_packages[@]}"
 }
 
 # Runs a command in the background, what it says kept in
@@ -417,3 +467,150 @@ test_sanitized() (
     fi
     run_tests "$directory" -LE 'lint|release'
 )
+
+# Runs one of the functions of this file, with its arguments, in the Debian
+# root given, as a script with errexit would, the checkout shared with it
+# (and each directory in WINE_ROOT_SHARE).
+in_root_function() {
+    local directory="$1"
+    shift
+    # shellcheck disable=SC2016 # expanded by the root's shell
+    WINE_ROOT_SHARE="$root${WINE_ROOT_SHARE:+:$WINE_ROOT_SHARE}" in_root "$directory" \
+        bash -c 'set -euo pipefail; source "$0"; "$@"' "$root/scripts/common.sh" "$@"
+}
+
+# Installs the Debian package given with apt, runs the command given against
+# the program it installed (PROGRAM_UNDER_TEST), then removes the package and
+# checks that it left none of its files. As root, where the package's
+# architecture runs.
+test_installed_package() {
+    local deb
+    deb="$(realpath "$1")"
+    shift
+    echo "In $(. /etc/os-release && echo "$PRETTY_NAME") $(dpkg --print-architecture), $(basename "$deb") installed, its program in the window tests:"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
+    local installed status=0 program=/usr/bin/koch-snowflake
+    installed="$(dpkg-query -L koch-snowflake)"
+    if [ -x "$program" ]; then
+        PROGRAM_UNDER_TEST="$program" "$@" || status=$?
+    else
+        echo "FAIL: the package installed no $program" >&2
+        status=1
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq koch-snowflake >/dev/null
+    while read -r path; do
+        [ -d "$path" ] || [ ! -e "$path" ] || { echo "FAIL: removing the package left $path" >&2; status=1; }
+    done <<<"$installed"
+    [ "$status" -ne 0 ] || echo "The package installed, drew its window and was removed without a trace"
+    return "$status"
+}
+
+# Photographs with the screenshot tool given the window of each program
+# given, and fails unless every picture is the same file as the first's: the
+# one tool writes the same PNG for the same pixels. The pictures are kept
+# in the directory given, named by each program's build folder.
+same_windows() {
+    local tool="$1" pictures="$2" first="$3"
+    shift 3
+    mkdir -p "$pictures"
+    local reference
+    reference="$pictures/$(basename "$(dirname "$first")").png"
+    "$tool" "$reference" "$first" >/dev/null
+    local program picture status=0
+    for program in "$@"; do
+        picture="$pictures/$(basename "$(dirname "$program")").png"
+        if ! "$tool" "$picture" "$program" >/dev/null; then
+            echo "FAIL: no picture of $program's window" >&2
+            status=1
+        elif cmp -s "$reference" "$picture"; then
+            echo "$program drew the same window as $first, pixel for pixel"
+        else
+            echo "FAIL: $program drew another window than $first: $picture against $reference" >&2
+            status=1
+        fi
+    done
+    return "$status"
+}
+
+# The stages for Debian's other architectures. Each cross-built one runs
+# through qemu-user; i386 runs on an amd64 machine as it is.
+
+# Whether this machine cross-builds the release's other architectures (an
+# amd64 one does); where it does not, says that the stage named is left out.
+cross_builds_here() {
+    [ -n "$(cross_architectures)" ] && return
+    echo "Left out on $(dpkg --print-architecture): $1 (the other architectures are cross-built from amd64 only)"
+    return 1
+}
+
+# What the arm64 program's tests take besides what cross-building takes:
+# GoogleTest and libpng of arm64, and Mesa's arm64 GL for its windows.
+emulated_test_packages=(libgtest-dev:arm64 libpng-dev:arm64 libgl1-mesa-dri:arm64 libglx-mesa0:arm64)
+
+# The arm64 and armhf programs, cross-built with warnings as errors in
+# build-arm64/ and build-armhf/, arm64's with its tests. Its drawing,
+# platform and harness tests run through qemu-user, on this machine's X
+# servers; then the arm64 program's window is photographed beside the
+# machine's own program's, and must be the same picture. After the Linux
+# build, whose program and screenshot tool it takes.
+test_cross() {
+    cross_builds_here "the arm64 and armhf builds and arm64's tests" || return 0
+    need_architectures arm64 armhf
+    local packages
+    mapfile -t packages < <(cross_packages arm64 armhf | tr ' ' '\n')
+    need_packages "${packages[@]}" "${emulated_test_packages[@]}"
+    need_emulation arm64
+    build_in "$root/build-arm64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/debian-arm64.cmake" -DBUILD_TESTING=ON \
+        -DKOCH_SNOWFLAKE_WERROR=ON
+    build_in "$root/build-armhf" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/debian-armhf.cmake" -DBUILD_TESTING=OFF \
+        -DKOCH_SNOWFLAKE_SCREENSHOT=OFF -DKOCH_SNOWFLAKE_WERROR=ON
+    run_tests "$root/build-arm64" -L 'drawing|platform|harness'
+    same_windows "$build/tools/screenshot" "$root/build-arm64/windows" "$build/koch-snowflake" "$root/build-arm64/koch-snowflake"
+}
+
+# The Debian release of the machine, of which the roots of other
+# architectures are made: the packages built here need its libraries.
+machine_suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+
+# The Linux suite on i386 runs in an i386 root of the machine's release of
+# its own, made in build-i386-root/ and kept, with what building and testing
+# the program takes but the analysers, clang, valgrind, Google Benchmark,
+# Wine and the window managers other than openbox.
+i386_root="$root/build-i386-root"
+i386_root_packages=("${build_packages[@]}" "${headless_packages[@]}" googletest libgtest-dev locales git
+    desktop-file-utils dpkg-dev file appstream man-db lintian)
+# What the i386 suite runs: every test that the root has the tools for.
+i386_labels='drawing|platform|harness|window|storm|hostile|install'
+absent_window_managers='/(IceWM|Xfwm4|JWM|Metacity|Fluxbox|Twm|Fvwm|Awesome)$'
+
+# The i386 program and its tests built natively there with warnings as
+# errors, in build-i386/, and run; then the i386 package given installed
+# there and the window tests run against the program it installed.
+test_i386() {
+    cross_builds_here "the i386 suite and package" || return 0
+    make_root "$i386_root" "$machine_suite" i386 "${i386_root_packages[@]}"
+    in_root_function "$i386_root" i386_suite "$@"
+}
+
+# The same, in the i386 root.
+i386_suite() {
+    local directory="$root/build-i386"
+    build_in "$directory" -DBUILD_TESTING=ON -DKOCH_SNOWFLAKE_WERROR=ON
+    run_tests "$directory" -L "$i386_labels" -E "$absent_window_managers"
+    test_installed_package "$1" run_tests "$directory" -L window -E "$absent_window_managers"
+}
+
+# The arm64 package is installed in an arm64 root of the machine's release
+# of its own, made in build-arm64-root/ and kept, which runs through
+# qemu-user: an X server, openbox and fonts for its window.
+arm64_root="$root/build-arm64-root"
+arm64_root_packages=(xvfb openbox fonts-dejavu-core)
+
+# The arm64 package given installed there, and the arm64 build's window
+# tests (by test_cross) run against the program it installed, every one of
+# them emulated.
+test_arm64_package() {
+    cross_builds_here "the arm64 package" || return 0
+    make_root "$arm64_root" "$machine_suite" arm64 "${arm64_root_packages[@]}"
+    in_root_function "$arm64_root" test_installed_package "$1" "$root/build-arm64/tests/window_test"
+}

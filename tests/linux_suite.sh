@@ -27,19 +27,4 @@ echo "In $here, the same tests, sanitized:"
 test_sanitized "$prefix-sanitize"
 
 [ $# -eq 2 ] || exit 0
-deb="$(realpath "$2")"
-echo "In $here, $(basename "$deb") installed, its program in the window tests:"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-purge() { DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq koch-snowflake >/dev/null 2>&1 || true; }
-trap purge EXIT
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
-installed="$(dpkg-query -L koch-snowflake)"
-program=/usr/bin/koch-snowflake
-[ -x "$program" ] || fail "the package installed no $program"
-PROGRAM_UNDER_TEST="$program" run_tests "$prefix" -L window
-purge
-trap - EXIT
-while read -r path; do
-    [ -d "$path" ] || [ ! -e "$path" ] || fail "removing the package left $path"
-done <<<"$installed"
-echo "The package installed, drew its window and was removed without a trace"
+test_installed_package "$2" run_tests "$prefix" -L window

@@ -5,10 +5,11 @@
 # as Debian checks its own packages, every tag down to the pedantic and
 # experimental ones.
 #
-#     package_test.sh BUILD_DIR VERSION [TAG,...]
+#     package_test.sh BUILD_DIR VERSION [TAG,...] [ARCHITECTURE]
 #
 # TAG,...: lintian tags this build is known to draw for want of what lintian
-# can see, left out of its report.
+# can see, left out of its report. ARCHITECTURE: the Debian architecture a
+# cross build is for; the machine's by default.
 set -euo pipefail
 build="$1"
 version="$2"
@@ -24,7 +25,7 @@ for tool in dpkg-deb:dpkg lintian:lintian; do
 done
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
-arch="$(dpkg --print-architecture)"
+arch="${4:-$(dpkg --print-architecture)}"
 deb="$out/koch-snowflake_${version}_${arch}.deb"
 [ -f "$deb" ] || fail "no $deb; cpack made: $(ls "$out")"
 
@@ -41,15 +42,17 @@ observed="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)"
   expected: ${expected//$'\n'/ }
   observed: ${observed//$'\n'/ }"
 
-# Each library the program links to, by the package that ships it here
-# (libglx0 brings Mesa's GLX with it).
+# Each library the program links to, by the package of the package's
+# architecture that ships it here (libglx0 brings Mesa's GLX with it): in
+# that architecture's library directory, under either spelling of the
+# merged /usr. (ldd would ask the machine's loader, which cannot load a
+# program built for another architecture.)
 depends="$(field Depends)"
 names="$(echo "$depends" | tr ',' '\n' | awk '{print $1}')"
+multiarch="$(dpkg-architecture -a "$arch" -q DEB_HOST_MULTIARCH 2>/dev/null)"
 for library in $(readelf -d "$build/koch-snowflake" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
-    # Where the loader finds it, under either spelling of the merged /usr.
-    path="$(ldd "$build/koch-snowflake" | awk -v l="$library" '$1 == l {print $3}')"
     package=""
-    for candidate in "$path" "/usr$path" "${path#/usr}"; do
+    for candidate in "/usr/lib/$multiarch/$library" "/lib/$multiarch/$library"; do
         package="$(dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1)" && [ -n "$package" ] && break
     done
     [ -n "$package" ] || fail "no installed package ships $library"

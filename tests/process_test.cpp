@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +28,22 @@ struct Start {
 };
 
 std::ostream& operator<<(std::ostream& out, const Start& s) { return out << s.name; }
+
+// Whether the system's posix_spawn tells when the program cannot be run.
+// qemu-user's does not: it runs the child as a fork, whose failed exec the
+// parent only sees as an exit with status 127.
+bool SpawnTellsAFailedExec(const std::string& program)
+{
+    pid_t pid = 0;
+    std::string name = program;
+    char* const argv[] = {name.data(), nullptr};
+    char* const envp[] = {nullptr};
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp) != 0)
+        return true;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return false;
+}
 
 // A TMPDIR of the test's own, so that what other tests' processes leave
 // meanwhile is not counted; the variable is put back after.
@@ -72,6 +91,9 @@ TEST_P(ProcessDirectory, GoesWithTheProcess)
         EXPECT_EQ(Left().size(), 1u) << "the process keeps its output in " << tmp;
         EXPECT_EQ(DescribeStatus(*process.Wait(std::chrono::seconds(10))), "exit 0");
     } else {
+        if (!SpawnTellsAFailedExec(s.argv.front()))
+            GTEST_SKIP() << "posix_spawn here does not tell that " << s.argv.front()
+                         << " cannot be run (as under qemu-user): the child runs, fails its exec and exits 127";
         EXPECT_THROW(const Process process(s.argv), std::runtime_error);
     }
     EXPECT_EQ(Left(), std::vector<std::string>{}) << "left in " << tmp;

@@ -62,7 +62,9 @@ void Photograph(const std::string& output, const std::vector<std::string>& argv)
     const Window window = x.WaitForWindowOf(running.Pid(), 30s);
     if (window == noWindow)
         throw std::runtime_error(program + " showed no window: " + running.Stderr());
-    if (!Eventually([&] { return Settled(x, window); }, 10s))
+    // As long as for the window: a program run through an emulator can take
+    // as long again to draw its first frame (its GL compiles its shaders).
+    if (!Eventually([&] { return Settled(x, window); }, 30s))
         throw std::runtime_error(program + " drew nothing");
 
     Rect area = x.ClientArea(window);
