@@ -88,7 +88,7 @@ Threads ThreadsOf(pid_t pid)
         std::ifstream status(task.path() / "status");
         std::string line, told;
         while (std::getline(status, line))
-            if (line.rfind("State:", 0) == 0 || line.find("ctxt_switches:") != std::string::npos)
+            if (line.starts_with("State:") || line.find("ctxt_switches:") != std::string::npos)
                 told += line + "\n";
         threads[task.path().filename().string()] = told;
     }
@@ -99,9 +99,9 @@ Threads ThreadsOf(pid_t pid)
 // them ran while they were read (each would have been switched out again).
 std::optional<Threads> Blocked(pid_t pid)
 {
-    const Threads threads = ThreadsOf(pid);
+    Threads threads = ThreadsOf(pid);
     for (const auto& thread : threads)
-        if (thread.second.rfind("State:\tS", 0) != 0)
+        if (!thread.second.starts_with("State:\tS"))
             return std::nullopt;
     if (ThreadsOf(pid) != threads)
         return std::nullopt;

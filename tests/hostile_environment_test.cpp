@@ -381,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, FaultAfterTheServersLoss,
 // killed). What is said is the loss, not that there is no drawing.
 TEST(LossAsTheContextIsMade, IsSaidAsTheLossNotAsNoDrawing)
 {
-    XServer server;
+    const XServer server;
     auto program = StartProgram({{"DISPLAY", server.Name()}, {"LD_PRELOAD", PreloadWith(LOSS_AT_CONTEXT_PATH)},
         {"LOSS_SERVER_PID", std::to_string(server.Pid())}});
     const auto status = program->Wait(20s);

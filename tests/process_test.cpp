@@ -112,7 +112,7 @@ protected:
     {
         std::vector<std::string> homes;
         for (const std::string& name : Left())
-            if (name.rfind("window-manager-", 0) == 0)
+            if (name.starts_with("window-manager-"))
                 homes.push_back(name);
         return homes;
     }

@@ -26,7 +26,7 @@ enum class Pauses { None, Many };
 // The round trips the client, started on the link's display, made on it
 // before its first frame; -1 if it showed none.
 template <class Start>
-int RoundTrips(const XServer& server, Start start, Pauses pauses = Pauses::None, pid_t windowManager = 0)
+int RoundTrips(const XServer& server, const Start& start, Pauses pauses = Pauses::None, pid_t windowManager = 0)
 {
     // Held back a little each way, as over a network; and what the server
     // sends reaches the client only while it waits, so that a pause of the
