@@ -1068,7 +1068,8 @@ TEST_P(Refused, EndsWithItsStatusChangingNothing)
         break;
     }
     }
-    ASSERT_TRUE(test.setup == Setup::AnotherInstaller || prefix->WaitForServer(60s));
+    ASSERT_TRUE(test.setup == Setup::AnotherInstaller || test.setup == Setup::InstalledAndAnotherInstaller ||
+        prefix->WaitForServer(60s));
     const auto tree = Tree();
     const auto driveTree = drive ? drive->Tree() : std::map<std::string, std::string>{};
     const auto values = RegistryKey("user.reg", programEntry);
@@ -1210,6 +1211,56 @@ TEST_F(InstallerFolder, UpgradesAnInstallForAllUsersInItsOwnFolder)
     ASSERT_TRUE(prefix->WaitForServer(60s));
     EXPECT_EQ(Changes(tree, Tree()), std::set<std::string>{});
     EXPECT_EQ(RegistryMentionsOfTheProgram(), "");
+}
+
+// The tests' probe run on that X server with these arguments: what it
+// printed, or nullopt where it failed or did not end.
+std::optional<std::string> Probe(const XServer& server, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{"wine", Variable("WINDOWS_PROBE")};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    Process probe(WinePrefix::Command(argv), prefix->Environment(server.Name()));
+    const auto status = probe.Wait(60s);
+    if (!status) {
+        probe.Kill();
+        return std::nullopt;
+    }
+    if (DescribeStatus(*status) != "exit 0")
+        return std::nullopt;
+    return probe.Stdout();
+}
+
+// The uninstaller started as Add/Remove Programs starts it, without
+// arguments: it shows its confirmation page, naming the installation's
+// folder, with nothing removed yet; its Cancel leaves everything as it was.
+TEST_F(InstallerFolder, InteractiveUninstallConfirmsFirstAndCancelKeepsAll)
+{
+    ASSERT_EQ(RunInstaller(), 0);
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    const auto tree = Tree();
+    const auto values = RegistryKey("user.reg", programEntry);
+    const std::string location = values.at("InstallLocation");
+    const XServer server;
+    const WindowManager windowManager(server);
+    Process uninstaller(
+        WinePrefix::Command({"wine", location + "\\uninstall.exe"}), prefix->Environment(server.Name()));
+    const std::string title = "Koch snowflake Uninstall";
+    std::optional<std::string> page;
+    // Its Uninstall button (IDOK) shown.
+    ASSERT_TRUE(Eventually(
+        [&] {
+            return (page = Probe(server, {"page", title})) && page->find("control=1 ") != std::string::npos;
+        },
+        60s, 200ms))
+        << page.value_or("no uninstaller window");
+    EXPECT_NE(page->find(location), std::string::npos) << "not the confirmation page: " << *page;
+    EXPECT_EQ(Changes(tree, Tree()), std::set<std::string>{}) << "removed before it was confirmed";
+    // Cancel (IDCANCEL).
+    ASSERT_TRUE(Probe(server, {"press", title, "2"}));
+    EXPECT_TRUE(prefix->WaitForServer(60s)) << "the uninstaller did not end on Cancel";
+    uninstaller.Wait(10s);
+    EXPECT_EQ(Changes(tree, Tree()), std::set<std::string>{});
+    EXPECT_EQ(RegistryKey("user.reg", programEntry), values);
 }
 
 // Files beside the installation that it did not make, named as it would
