@@ -71,6 +71,9 @@ SetDateSave off
 ; first rename or write there and removed once it has ended, so that a run
 ; killed part-way is finished or undone by the next one.
 !define RECORD "run-in-progress.ini"
+; The record's next version, written whole before it takes the record's
+; place in one step: a run killed as it writes leaves the last one whole.
+!define RECORD_NEXT "run-in-progress.new"
 ; Windows' limit on a path's length, its terminating null included.
 !define MAX_PATH 260
 ; What every installer and uninstaller of the program holds while it runs.
@@ -526,12 +529,26 @@ FunctionEnd
 ; and the stage in $0: "aside" while files are set aside, "writing" while
 ; the new ones are written, "done" once only the files set aside are left
 ; to remove.
+; The error flag is set where it cannot be written.
 Function ${un}Record
-  ${If} $0 == "aside"
-    WriteINIStr "$INSTDIR\${RECORD}" run suffix $aside
-    WriteINIStr "$INSTDIR\${RECORD}" run made $madeTop
+  Push $1
+  Push $2
+  StrCpy $1 "$INSTDIR\${RECORD_NEXT}"
+  StrCpy $2 "$INSTDIR\${RECORD}"
+  Delete $1
+  ClearErrors
+  WriteINIStr $1 run suffix $aside
+  WriteINIStr $1 run made $madeTop
+  WriteINIStr $1 run stage $0
+  ${IfNot} ${Errors}
+    ; MOVEFILE_REPLACE_EXISTING
+    System::Call "kernel32::MoveFileExW(w r1, w r2, i 1) i .r1"
+    ${If} $1 == 0
+      SetErrors
+    ${EndIf}
   ${EndIf}
-  WriteINIStr "$INSTDIR\${RECORD}" run stage $0
+  Pop $2
+  Pop $1
 FunctionEnd
 
 ; Finishes or undoes a run that ended part-way in this folder, as its
@@ -566,6 +583,7 @@ Function ${un}FinishInterrupted
     Call ${un}AboveFolder
     Delete "$INSTDIR\${RECORD}"
   ${EndIf}
+  Delete "$INSTDIR\${RECORD_NEXT}"
   Pop $2
   Pop $1
 FunctionEnd
@@ -824,6 +842,7 @@ Function .onInstFailed
   ${Loop}
   Call PutBack
   Delete "$INSTDIR\${RECORD}"
+  Delete "$INSTDIR\${RECORD_NEXT}"
   StrCpy $0 $madeTop
   Call RemoveMadeFolders
   StrCpy $0 $failed
