@@ -26,7 +26,8 @@
 ; on the way (a full disk, a file that cannot be written, a folder that
 ; cannot be made) puts back every file as it was and removes the folders it
 ; made. Files are set aside under names that are free, so that no file of
-; the user's is ever replaced or deleted.
+; the user's is ever replaced or deleted. A run killed part-way leaves its
+; record in the folder, from which the next run finishes or undoes it.
 ;
 ; makensis is given VERSION (major.minor.patch), COPYRIGHT (the licence's
 ; copyright line), EXE64, EXE32, LICENSE, README and README_RU (the texts,
@@ -57,11 +58,24 @@ SetDateSave off
 ; The entry's own value that says this installer made UNINSTALL_PARENT, which
 ; the uninstaller then removes once it is empty.
 !define MADE_PARENT "KochSnowflakeMadeUninstallKey"
-; The entry's own values: the folders the install made (its folder and the
-; parents that were missing, deepest first, each followed by "|"), which the
-; uninstaller removes when they are empty; and the shortcut's name.
-!define MADE_FOLDERS "KochSnowflakeMadeFolders"
+; The entry's own values: the topmost folder the install made (its own
+; folder, or the highest of the parents that were missing), which with the
+; folders below it down to the installation's the uninstaller removes where
+; they are empty; and the shortcut's name.
+!define MADE_TOP "KochSnowflakeTopFolderMade"
 !define SHORTCUT_NAME "KochSnowflakeShortcut"
+; What an install before MADE_TOP recorded instead: every folder it made,
+; deepest first, each followed by "|"; read for the topmost, then removed.
+!define MADE_FOLDERS "KochSnowflakeMadeFolders"
+; The record, in the folder, of a run in progress: written before the run's
+; first rename or write there and removed once it has ended, so that a run
+; killed part-way is finished or undone by the next one.
+!define RECORD "run-in-progress.ini"
+; The record's next version, written whole before it takes the record's
+; place in one step: a run killed as it writes leaves the last one whole.
+!define RECORD_NEXT "run-in-progress.new"
+; Windows' limit on a path's length, its terminating null included.
+!define MAX_PATH 260
 ; What every installer and uninstaller of the program holds while it runs.
 !define MUTEX "Global\koch-snowflake-installer"
 ; How long, in milliseconds, a silent run waits for the program to end
@@ -168,6 +182,8 @@ LangString notOurs ${LANG_ENGLISH} "Koch snowflake was not installed: $INSTDIR a
 LangString notOurs ${LANG_RUSSIAN} "Программа «Снежинка Коха» не установлена: в папке $INSTDIR уже есть файл $0, который не относится к этой программе. Выберите другую папку. Ничего не изменено."
 LangString driveRoot ${LANG_ENGLISH} "Koch snowflake cannot be installed into $0: it is the root of a drive, or a folder that cannot be made. Choose another folder. Nothing has been changed."
 LangString driveRoot ${LANG_RUSSIAN} "Программу «Снежинка Коха» нельзя установить в $0: это корень диска или папка, которую нельзя создать. Выберите другую папку. Ничего не изменено."
+LangString pathTooLong ${LANG_ENGLISH} "Koch snowflake cannot be installed into $INSTDIR: its files' paths there would be longer than Windows allows. Choose a folder with a shorter path. Nothing has been changed."
+LangString pathTooLong ${LANG_RUSSIAN} "Программу «Снежинка Коха» нельзя установить в $INSTDIR: пути к её файлам там были бы длиннее, чем допускает Windows. Выберите папку с более коротким путём. Ничего не изменено."
 LangString otherForAll ${LANG_ENGLISH} "Koch snowflake is also installed for all users, in $1. This installs a copy of your own; the list of installed programs shows which copy is for whom."
 LangString otherForAll ${LANG_RUSSIAN} "Программа «Снежинка Коха» уже установлена для всех пользователей в папке $1. Сейчас будет установлена ваша собственная копия; в списке установленных программ для каждой копии указано, для кого она установлена."
 LangString otherForUser ${LANG_ENGLISH} "Koch snowflake is also installed for you alone, in $1. This installs a copy for all users; the list of installed programs shows which copy is for whom."
@@ -203,6 +219,8 @@ Var allUsers
 ; the suffix in aside.
 Var setAside
 Var aside
+; The topmost folder the installation made, or "" where it made none.
+Var madeTop
 
 ; Goes on only where no other installer or uninstaller of the program runs;
 ; the mutex is held until the process ends.
@@ -395,12 +413,11 @@ Function ${un}FreeSuffix
 FunctionEnd
 
 ; Sets aside each file of the folder that is there (NAME as NAME and the
-; free suffix). $0 is "" when all are, or the name of the one that cannot
-; be; the caller puts back those set aside.
+; suffix in aside, which FreeSuffix has chosen). $0 is "" when all are, or
+; the name of the one that cannot be; the caller puts back those set aside.
 Function ${un}SetAside
   Push $1
   StrCpy $setAside ""
-  Call ${un}FreeSuffix
   StrCpy $1 "${FILES}"
   ${Do}
     Call ${un}NextName
@@ -437,17 +454,153 @@ Function ${un}PutBack
   Pop $0
 FunctionEnd
 
-; Removes the folders of the list in $1 that are empty, in its order.
-Function ${un}RemoveFolders
-  Push $0
-  ${Do}
-    Call ${un}NextName
-    ${If} $0 == ""
+; $0 as it is where it is $INSTDIR or a folder above it, else "".
+Function ${un}AboveFolder
+  Push $1
+  Push $2
+  StrLen $1 $0
+  StrCpy $2 $INSTDIR $1
+  ${If} $1 == 0
+  ${OrIf} $2 != $0
+    StrCpy $0 ""
+  ${Else}
+    StrCpy $2 $INSTDIR 1 $1
+    ${If} $2 != ""
+    ${AndIf} $2 != "\"
+      StrCpy $0 ""
+    ${EndIf}
+  ${EndIf}
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; The higher of $0 and $1, each $INSTDIR, a folder above it or "", into $0.
+Function ${un}HigherFolder
+  Push $2
+  Push $3
+  StrLen $2 $0
+  StrLen $3 $1
+  ${If} $3 != 0
+    ${If} $2 == 0
+    ${OrIf} $3 < $2
+      StrCpy $0 $1
+    ${EndIf}
+  ${EndIf}
+  Pop $3
+  Pop $2
+FunctionEnd
+
+; The topmost folder the entry says its install made, into $0, or "": its
+; MADE_TOP, or the last whole folder of an older install's MADE_FOLDERS
+; (a list NSIS may have cut short).
+Function ${un}EntrysTopFolder
+  Push $1
+  Push $2
+  ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" ${MADE_TOP}
+  ${If} $0 == ""
+    ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" ${MADE_FOLDERS}
+    StrCpy $2 ""
+    ${Do}
+      Call ${un}NextName
+      ${If} $0 == ""
+        ${Break}
+      ${EndIf}
+      Call ${un}AboveFolder
+      ${If} $0 != ""
+        StrCpy $2 $0
+      ${EndIf}
+    ${Loop}
+    StrCpy $0 $2
+  ${EndIf}
+  Call ${un}AboveFolder
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; Removes $INSTDIR and each folder above it up to $0, the topmost the
+; installation made, where they are empty; none where $0 is "".
+Function ${un}RemoveMadeFolders
+  Push $1
+  Push $2
+  Call ${un}AboveFolder
+  StrCpy $1 $INSTDIR
+  ${DoWhile} $0 != ""
+    RMDir $1
+    ${If} $1 == $0
       ${Break}
     ${EndIf}
-    RMDir "$0"
+    ${GetParent} $1 $2
+    ${If} $2 == ""
+    ${OrIf} $2 == $1
+      ${Break}
+    ${EndIf}
+    StrCpy $1 $2
   ${Loop}
-  Pop $0
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; Writes this run's record: the suffix in aside, the topmost folder made,
+; and the stage in $0: "aside" while files are set aside, "writing" while
+; the new ones are written, "done" once only the files set aside are left
+; to remove.
+; The error flag is set where it cannot be written.
+Function ${un}Record
+  Push $1
+  Push $2
+  StrCpy $1 "$INSTDIR\${RECORD_NEXT}"
+  StrCpy $2 "$INSTDIR\${RECORD}"
+  Delete $1
+  ClearErrors
+  WriteINIStr $1 run suffix $aside
+  WriteINIStr $1 run made $madeTop
+  WriteINIStr $1 run stage $0
+  ${IfNot} ${Errors}
+    ; MOVEFILE_REPLACE_EXISTING
+    System::Call "kernel32::MoveFileExW(w r1, w r2, i 1) i .r1"
+    ${If} $1 == 0
+      SetErrors
+    ${EndIf}
+  ${EndIf}
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; Finishes or undoes a run that ended part-way in this folder, as its
+; record tells: one that was done has the files it set aside removed; any
+; other has the files it wrote removed and those it set aside put back.
+; $0 is the topmost folder that run made, or "". The record is removed.
+Function ${un}FinishInterrupted
+  Push $1
+  Push $2
+  StrCpy $0 ""
+  ${If} ${FileExists} "$INSTDIR\${RECORD}"
+    ReadINIStr $2 "$INSTDIR\${RECORD}" run stage
+    ReadINIStr $aside "$INSTDIR\${RECORD}" run suffix
+    ${If} $aside != ""
+      StrCpy $1 "${FILES}"
+      ${Do}
+        Call ${un}NextName
+        ${If} $0 == ""
+          ${Break}
+        ${EndIf}
+        ${If} $2 == "done"
+          Delete "$INSTDIR\$0$aside"
+        ${ElseIf} ${FileExists} "$INSTDIR\$0$aside"
+          Delete "$INSTDIR\$0"
+          Rename "$INSTDIR\$0$aside" "$INSTDIR\$0"
+        ${ElseIf} $2 == "writing"
+          Delete "$INSTDIR\$0"
+        ${EndIf}
+      ${Loop}
+    ${EndIf}
+    ReadINIStr $0 "$INSTDIR\${RECORD}" run made
+    Call ${un}AboveFolder
+    Delete "$INSTDIR\${RECORD}"
+  ${EndIf}
+  Delete "$INSTDIR\${RECORD_NEXT}"
+  Pop $2
+  Pop $1
 FunctionEnd
 
 ; Removes the files set aside. $0 is "" when all are gone, or the name of
@@ -598,8 +751,10 @@ FunctionEnd
 
 ; $0 is "" where $INSTDIR is this program's to install into: an
 ; installation's folder (an entry, for the user or for all users, names
-; it), the default folder, or a folder that holds none of the installer's
-; files. Otherwise $0 is the first such file, which the user owns.
+; it), the default folder, a folder where a run of the installer or the
+; uninstaller ended part-way (its record is there), or a folder that holds
+; none of the installer's files. Otherwise $0 is the first such file, which
+; the user owns.
 Function CheckFolder
   Push $1
   Push $2
@@ -619,6 +774,7 @@ Function CheckFolder
     Call DefaultFolder
     Call Canonical
     ${If} $0 == $3
+    ${OrIf} ${FileExists} "$INSTDIR\${RECORD}"
       StrCpy $0 ""
     ${Else}
       StrCpy $1 "${FILES}"
@@ -636,6 +792,20 @@ Function CheckFolder
   Pop $1
 FunctionEnd
 
+; $0 is "" where every path the run makes in $INSTDIR stays under
+; Windows' limit on a path's length; otherwise the longest, the program set
+; aside under the free suffix.
+Function CheckLength
+  Push $1
+  Call FreeSuffix
+  StrCpy $0 "$INSTDIR\${PROGRAM}$aside"
+  StrLen $1 $0
+  ${If} $1 < ${MAX_PATH}
+    StrCpy $0 ""
+  ${EndIf}
+  Pop $1
+FunctionEnd
+
 ; The folder page goes on only to a folder the program may use.
 Function FolderChosen
   Call CheckFolder
@@ -643,14 +813,17 @@ Function FolderChosen
     MessageBox MB_OK|MB_ICONEXCLAMATION "$(notOurs)"
     Abort
   ${EndIf}
+  Call CheckLength
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$(pathTooLong)"
+    Abort
+  ${EndIf}
 FunctionEnd
 
 ; The files this run has written, and the one it is writing (in the form of
-; FILES); the folders it has made, in the form of MADE_FOLDERS; the file it
-; failed on, for the message.
+; FILES); the file it failed on, for the message.
 Var written
 Var writing
-Var madeFolders
 Var failed
 
 ; Writes one file of the folder from the installer. A file that cannot be
@@ -683,8 +856,10 @@ Function .onInstFailed
     Delete "$INSTDIR\$0"
   ${Loop}
   Call PutBack
-  StrCpy $1 $madeFolders
-  Call RemoveFolders
+  Delete "$INSTDIR\${RECORD}"
+  Delete "$INSTDIR\${RECORD_NEXT}"
+  StrCpy $0 $madeTop
+  Call RemoveMadeFolders
   StrCpy $0 $failed
   MessageBox MB_OK|MB_ICONSTOP "$(notWritten)" /SD IDOK
   SetErrorLevel ${FILE_FAILED}
@@ -698,14 +873,24 @@ Section
     SetErrorLevel ${NOT_OURS}
     Quit
   ${EndIf}
-  ; The folders missing up to the first that is there, deepest first.
-  StrCpy $madeFolders ""
+  Call CheckLength
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONSTOP "$(pathTooLong)" /SD IDOK
+    SetErrorLevel ${BAD_FOLDER}
+    Quit
+  ${EndIf}
+  ; A run that ended part-way here is finished or undone first; the
+  ; folders it made stay this installation's.
+  Call FinishInterrupted
+  StrCpy $madeTop $0
+  ; The highest of the folders missing, up to the first that is there.
   StrCpy $1 $INSTDIR
+  StrCpy $3 ""
   ${Do}
     ${If} ${FileExists} "$1\*.*"
       ${Break}
     ${EndIf}
-    StrCpy $madeFolders "$madeFolders$1|"
+    StrCpy $3 $1
     ${GetParent} $1 $2
     ${If} $2 == ""
     ${OrIf} $2 == $1
@@ -713,14 +898,41 @@ Section
     ${EndIf}
     StrCpy $1 $2
   ${Loop}
+  StrCpy $0 $3
+  StrCpy $1 $madeTop
+  Call HigherFolder
+  StrCpy $madeTop $0
+  ; The folders an install into this folder made before stay this
+  ; installation's.
+  ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" InstallLocation
+  Call Canonical
+  StrCpy $1 $0
+  StrCpy $0 $INSTDIR
+  Call Canonical
+  ${If} $1 == $0
+    Call EntrysTopFolder
+    StrCpy $1 $madeTop
+    Call HigherFolder
+    StrCpy $madeTop $0
+  ${EndIf}
+
+  SetOverwrite try
+  Call FreeSuffix
+  SetOutPath "$INSTDIR"
+  StrCpy $failed "$INSTDIR\${RECORD}"
+  ClearErrors
+  StrCpy $0 "aside"
+  Call Record
+  ${If} ${Errors}
+    Abort
+  ${EndIf}
   Call SetAside
   ${If} $0 != ""
     StrCpy $failed "$INSTDIR\$0"
     Abort
   ${EndIf}
-
-  SetOverwrite try
-  SetOutPath "$INSTDIR"
+  StrCpy $0 "writing"
+  Call Record
   ${If} ${RunningX64}
     !insertmacro Write "${PROGRAM}" "${EXE64}"
   ${Else}
@@ -739,6 +951,9 @@ Section
   ${EndIf}
   StrCpy $written "$written${UNINSTALLER}|"
   StrCpy $writing ""
+  ; From here on the run is finished, not undone, where it ends part-way.
+  StrCpy $0 "done"
+  Call Record
 
   ; The shortcut is named in the installer's language; the entry names the
   ; one an earlier install made (its DisplayName, before the entry kept the
@@ -752,17 +967,6 @@ Section
   ${EndIf}
   CreateShortcut "$SMPROGRAMS\$(productName).lnk" "$INSTDIR\${PROGRAM}"
 
-  ; The folders an install into this folder made before stay this
-  ; installation's.
-  ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" InstallLocation
-  Call Canonical
-  StrCpy $1 $0
-  StrCpy $0 $INSTDIR
-  Call Canonical
-  ${If} $1 == $0
-    ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" ${MADE_FOLDERS}
-    StrCpy $madeFolders "$madeFolders$1"
-  ${EndIf}
   ; Whether this installer made the entries' key: by this run, or by the
   ; install this one replaces.
   ClearErrors
@@ -791,16 +995,21 @@ Section
   WriteRegStr SHCTX "${UNINSTALL_KEY}" QuietUninstallString "$0 /S"
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" NoModify 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" NoRepair 1
-  ${If} $madeFolders != ""
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" ${MADE_FOLDERS} $madeFolders
+  ${If} $madeTop != ""
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" ${MADE_TOP} $madeTop
   ${Else}
-    DeleteRegValue SHCTX "${UNINSTALL_KEY}" ${MADE_FOLDERS}
+    DeleteRegValue SHCTX "${UNINSTALL_KEY}" ${MADE_TOP}
   ${EndIf}
+  DeleteRegValue SHCTX "${UNINSTALL_KEY}" ${MADE_FOLDERS}
   ${If} $1 == 1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" ${MADE_PARENT} 1
   ${EndIf}
-  ; An old file held open after all is left set aside; the install stands.
+  ; An old file held open after all is left set aside, and the record with
+  ; it for a later run to remove it; the install stands.
   Call RemoveSetAside
+  ${If} $0 == ""
+    Delete "$INSTDIR\${RECORD}"
+  ${EndIf}
   ; In KiB, as Add/Remove Programs reads it.
   ${GetSize} "$INSTDIR" "/S=0K" $1 $2 $3
   IntFmt $1 "0x%08X" $1
@@ -814,14 +1023,26 @@ FunctionEnd
 
 Section Uninstall
   Call un.NotWhileRunning
+  ; A run that ended part-way here is finished or undone first.
+  Call un.FinishInterrupted
+  StrCpy $1 $0
+  Call un.EntrysTopFolder
+  Call un.HigherFolder
+  StrCpy $madeTop $0
   ; Every file is set aside first, so that one held open stops the
   ; uninstall before anything is gone.
+  Call un.FreeSuffix
+  StrCpy $0 "aside"
+  Call un.Record
   Call un.SetAside
   ${If} $0 == ""
+    StrCpy $0 "done"
+    Call un.Record
     Call un.RemoveSetAside
   ${EndIf}
   ${If} $0 != ""
     Call un.PutBack
+    Delete "$INSTDIR\${RECORD}"
     StrCpy $0 "$INSTDIR\$0"
     MessageBox MB_OK|MB_ICONSTOP "$(notRemoved)" /SD IDOK
     SetErrorLevel ${FILE_FAILED}
@@ -829,10 +1050,11 @@ Section Uninstall
   ${EndIf}
   ; The folders the install made, where nothing else is in them; the
   ; process works in the temporary folder, off them.
+  Delete "$INSTDIR\${RECORD}"
   SetOutPath "$TEMP"
   RMDir "$INSTDIR"
-  ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" ${MADE_FOLDERS}
-  Call un.RemoveFolders
+  StrCpy $0 $madeTop
+  Call un.RemoveMadeFolders
   ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" ${SHORTCUT_NAME}
   ${If} $1 == ""
     ReadRegStr $1 SHCTX "${UNINSTALL_KEY}" DisplayName

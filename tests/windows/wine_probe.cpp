@@ -13,6 +13,8 @@
 //     wine_probe hold FILE                 keeps the file open until it is ended
 //     wine_probe listen                    prints what processes send the debugger, until ended
 //     wine_probe closable                  a window that ends the probe when closed
+//     wine_probe page TITLE                the visible controls of the window so titled
+//     wine_probe press TITLE ID            clicks its button of that identifier
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -513,6 +515,71 @@ int Closable()
     return closableDestroyed ? 0 : 3;
 }
 
+BOOL CALLBACK PrintControl(HWND control, LPARAM)
+{
+    if (IsWindowVisible(control)) {
+        wchar_t text[1024] = {};
+        // An edit control keeps its text itself: asked for it, as another
+        // process must.
+        SendMessageTimeoutW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+        std::string line = Utf8(text);
+        for (char& c : line)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        std::printf("control=%d %s\n", GetDlgCtrlID(control), line.c_str());
+    }
+    return TRUE;
+}
+
+struct TitledWindow {
+    std::wstring title;
+    HWND window;
+};
+
+BOOL CALLBACK MatchTitle(HWND window, LPARAM found)
+{
+    auto* titled = reinterpret_cast<TitledWindow*>(found);
+    wchar_t title[256] = {};
+    GetWindowTextW(window, title, 256);
+    if (IsWindowVisible(window) && std::wcsncmp(title, titled->title.c_str(), titled->title.size()) == 0) {
+        titled->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The visible top-level window whose title begins with that text, or none.
+HWND FindTitled(const char* title)
+{
+    TitledWindow found{Utf16(title), nullptr};
+    EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&found));
+    return found.window;
+}
+
+// The visible controls of the top-level window whose title begins with
+// that text, its pages' included: "control=ID TEXT" each. Status 1 where
+// there is no such window.
+int PrintPage(const char* title)
+{
+    const HWND window = FindTitled(title);
+    if (!window)
+        return 1;
+    EnumChildWindows(window, PrintControl, 0);
+    return 0;
+}
+
+// Clicks the button of that identifier in the top-level window whose title
+// begins with that text, as the user does.
+int Press(const char* title, int id)
+{
+    const HWND window = FindTitled(title);
+    const HWND button = window ? GetDlgItem(window, id) : nullptr;
+    if (!button)
+        return 1;
+    PostMessageW(button, BM_CLICK, 0, 0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -548,7 +615,11 @@ int main(int argc, char** argv)
         return Closable();
     if (command == "listen" && argc == 2)
         return Listen();
-    std::fprintf(
-        stderr, "usage: wine_probe resources|icon|window|icons|boxes|dismiss|redraw|hold|closable|listen ...\n");
+    if (command == "page" && argc == 3)
+        return PrintPage(argv[2]);
+    if (command == "press" && argc == 4)
+        return Press(argv[2], std::atoi(argv[3]));
+    std::fprintf(stderr,
+        "usage: wine_probe resources|icon|window|icons|boxes|dismiss|redraw|hold|closable|listen|page|press ...\n");
     return 2;
 }

@@ -909,7 +909,9 @@ enum class Setup {
     SmallDrive,
     FileInTheWay,
     UsersFiles,
-    AnotherInstaller
+    AnotherInstaller,
+    InstalledAndAnotherInstaller,
+    LongFolderWithUsersFile
 };
 
 // A run that cannot be done: it ends with its status, and every file of
@@ -919,10 +921,12 @@ struct RefusedCase {
     const char* name;
     Setup setup;
     // The installer's arguments after /S; the upgrade's installer runs
-    // where upgrade is set.
-    const char* arguments;
+    // where upgrade is set, the installation's uninstaller where uninstall
+    // is.
+    std::string arguments;
     bool upgrade;
     long status;
+    bool uninstall = false;
 };
 
 void PrintTo(const RefusedCase& refusedCase, std::ostream* out) { *out << refusedCase.name; }
@@ -937,6 +941,22 @@ constexpr long anotherRunningStatus = 1618;
 std::string OnDriveCRelative(const std::string& windowsPath)
 {
     return OnDriveC(windowsPath).lexically_relative(DriveC()).generic_string();
+}
+
+// Windows' limit on a path's length, its terminating null included; the
+// longest name the installer gives a file in its folder, the program set
+// aside.
+constexpr std::size_t maxPath = 260;
+const std::string longestName = "koch-snowflake.exe.old";
+
+// A folder of drive C of exactly that many characters (C:\ included), made
+// of folders of up to 24 characters under "Deep", each a new one.
+std::string DeepFolder(std::size_t length)
+{
+    std::string folder = "C:\\Deep";
+    for (char name = 'a'; folder.size() + 2 <= length; ++name)
+        folder += "\\" + std::string(std::min<std::size_t>(24, length - folder.size() - 1), name);
+    return folder;
 }
 
 // Each case starts and ends with the program nowhere in the prefix.
@@ -1030,18 +1050,43 @@ TEST_P(Refused, EndsWithItsStatusChangingNothing)
         std::ofstream(folder / "README.txt.old") << "the user's older notes\r\n";
         break;
     }
+    case Setup::InstalledAndAnotherInstaller:
+        ASSERT_EQ(RunInstaller(), 0);
+        ASSERT_TRUE(prefix->WaitForServer(60s));
+        [[fallthrough]];
     case Setup::AnotherInstaller:
         first.emplace();
         ASSERT_TRUE(first->Shown());
         break;
+    case Setup::LongFolderWithUsersFile: {
+        // A folder as long as the limit allows for the program set aside as
+        // .old, where that name is the user's: the run would take .old1.
+        const std::string folder = OnDriveCRelative(DeepFolder(maxPath - 1 - 1 - longestName.size()));
+        madeByTheTest.emplace_back("Deep");
+        fs::create_directories(DriveC() / folder);
+        std::ofstream(DriveC() / folder / "README.txt.old") << "the user's older notes\r\n";
+        break;
     }
-    ASSERT_TRUE(test.setup == Setup::AnotherInstaller || prefix->WaitForServer(60s));
+    }
+    ASSERT_TRUE(test.setup == Setup::AnotherInstaller || test.setup == Setup::InstalledAndAnotherInstaller ||
+        prefix->WaitForServer(60s));
     const auto tree = Tree();
     const auto driveTree = drive ? drive->Tree() : std::map<std::string, std::string>{};
     const auto values = RegistryKey("user.reg", programEntry);
     const auto keys = UninstallKeys();
 
-    EXPECT_EQ(RunInstaller(test.arguments, test.upgrade ? Variable("UPGRADE_INSTALLER") : ""), test.status);
+    if (test.uninstall) {
+        // A copy of the uninstaller run so that its status is seen, as it
+        // runs itself.
+        const std::string location = values.at("InstallLocation");
+        const std::string copy = OnWindows(UserFolder() + "/Temp/koch-snowflake-uninstall.exe");
+        EXPECT_EQ(RunBatch({"copy /y \"" + location + R"(\uninstall.exe" ")" + copy + "\" >nul",
+                      "\"" + copy + "\" /S _?=" + location}),
+            test.status);
+        fs::remove(DriveC() / UserFolder() / "Temp/koch-snowflake-uninstall.exe");
+    } else {
+        EXPECT_EQ(RunInstaller(test.arguments, test.upgrade ? Variable("UPGRADE_INSTALLER") : ""), test.status);
+    }
     first.reset();
     ASSERT_TRUE(prefix->WaitForServer(60s));
     EXPECT_EQ(Changes(tree, Tree()), std::set<std::string>{});
@@ -1068,7 +1113,16 @@ INSTANTIATE_TEST_SUITE_P(Wine, Refused,
         RefusedCase{"InstallIntoADrivesRootWithoutSeparator", Setup::Nothing, "/D=C:", false, badFolderStatus},
         RefusedCase{
             "InstallIntoTheUsersFolder", Setup::UsersFiles, "/D=C:\\users\\Public\\Documents", false, notOursStatus},
-        RefusedCase{"InstallWhileAnotherInstallerRuns", Setup::AnotherInstaller, "", false, anotherRunningStatus}),
+        RefusedCase{"InstallWhileAnotherInstallerRuns", Setup::AnotherInstaller, "", false, anotherRunningStatus},
+        RefusedCase{"UninstallWhileAnotherInstallerRuns", Setup::InstalledAndAnotherInstaller, "", false,
+            anotherRunningStatus, true},
+        // Folders whose longest path in the install, the program set aside,
+        // would reach Windows' limit: as .old, and as .old1 where a file of
+        // the user's has the name .old gives.
+        RefusedCase{"InstallWhereAPathWouldReachTheLimit", Setup::Nothing,
+            "/D=" + DeepFolder(maxPath - 1 - longestName.size()), false, badFolderStatus},
+        RefusedCase{"InstallWhereAPathSetAsideAgainWouldReachTheLimit", Setup::LongFolderWithUsersFile,
+            "/D=" + DeepFolder(maxPath - 1 - 1 - longestName.size()), false, badFolderStatus}),
     [](const ::testing::TestParamInfo<RefusedCase>& param) { return param.param.name; });
 
 class InstallerFolder : public InstallerCase {};
@@ -1108,6 +1162,107 @@ TEST_F(InstallerFolder, UpgradeTakesTheInstalledFolder)
     EXPECT_EQ(values.at("DisplayVersion"), Variable("UPGRADE_VERSION"));
 }
 
+// An install into a folder as long as Windows allows for its paths, with a
+// chain of new folders above it longer than a registry string of NSIS can
+// name: the program starts from it; a reinstall after the folder was deleted
+// by hand leaves the entry as the first install wrote it; the uninstall
+// removes the whole chain.
+TEST_F(InstallerFolder, UninstallRemovesADeepChainOfFoldersItMade)
+{
+    madeByTheTest.emplace_back("Deep");
+    const std::string folder = DeepFolder(maxPath - 1 - 1 - longestName.size());
+    const std::string relative = OnDriveCRelative(folder);
+    const auto tree = Tree();
+    ASSERT_EQ(RunInstaller("/D=" + folder), 0);
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    ASSERT_TRUE(fs::exists(DriveC() / relative / "uninstall.exe"));
+    {
+        RunningProgram program(relative + "/koch-snowflake.exe");
+        EXPECT_TRUE(program.Shown());
+    }
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    auto values = RegistryKey("user.reg", programEntry);
+    fs::remove_all(DriveC() / "Deep");
+    ASSERT_EQ(RunInstaller("/D=" + folder), 0);
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    auto again = RegistryKey("user.reg", programEntry);
+    values.erase("EstimatedSize");
+    again.erase("EstimatedSize");
+    EXPECT_EQ(again, values);
+    ASSERT_EQ(RunCommandLine(folder + "\\uninstall.exe /S"), 0);
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    EXPECT_EQ(Changes(tree, Tree()), std::set<std::string>{});
+    EXPECT_EQ(RegistryMentionsOfTheProgram(), "");
+}
+
+// An upgrade of an install for all users in a folder of its own goes there:
+// the all-users entry's folder is the program's.
+TEST_F(InstallerFolder, UpgradesAnInstallForAllUsersInItsOwnFolder)
+{
+    madeByTheTest.emplace_back("Apps");
+    const auto tree = Tree();
+    ASSERT_EQ(RunInstaller("/AllUsers /D=C:\\Apps\\All"), 0);
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    EXPECT_EQ(RunInstaller("/AllUsers", Variable("UPGRADE_INSTALLER")), 0);
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    EXPECT_NE(
+        ReadFile(DriveC() / "Apps/All/README.txt").find("version " + Variable("UPGRADE_VERSION")), std::string::npos);
+    EXPECT_EQ(RunCommandLine(R"(C:\Apps\All\uninstall.exe /S /AllUsers)"), 0);
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    EXPECT_EQ(Changes(tree, Tree()), std::set<std::string>{});
+    EXPECT_EQ(RegistryMentionsOfTheProgram(), "");
+}
+
+// The tests' probe run on that X server with these arguments: what it
+// printed, or nullopt where it failed or did not end.
+std::optional<std::string> Probe(const XServer& server, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{"wine", Variable("WINDOWS_PROBE")};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    Process probe(WinePrefix::Command(argv), prefix->Environment(server.Name()));
+    const auto status = probe.Wait(60s);
+    if (!status) {
+        probe.Kill();
+        return std::nullopt;
+    }
+    if (DescribeStatus(*status) != "exit 0")
+        return std::nullopt;
+    return probe.Stdout();
+}
+
+// The uninstaller started as Add/Remove Programs starts it, without
+// arguments: it shows its confirmation page, naming the installation's
+// folder, with nothing removed yet; its Cancel leaves everything as it was.
+TEST_F(InstallerFolder, InteractiveUninstallConfirmsFirstAndCancelKeepsAll)
+{
+    ASSERT_EQ(RunInstaller(), 0);
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    const auto tree = Tree();
+    const auto values = RegistryKey("user.reg", programEntry);
+    const std::string location = values.at("InstallLocation");
+    const XServer server;
+    const WindowManager windowManager(server);
+    Process uninstaller(
+        WinePrefix::Command({"wine", location + "\\uninstall.exe"}), prefix->Environment(server.Name()));
+    const std::string title = "Koch snowflake Uninstall";
+    std::optional<std::string> page;
+    // Its Uninstall button (IDOK) shown.
+    ASSERT_TRUE(Eventually(
+        [&] {
+            return (page = Probe(server, {"page", title})) && page->find("control=1 ") != std::string::npos;
+        },
+        60s, 200ms))
+        << page.value_or("no uninstaller window");
+    EXPECT_NE(page->find(location), std::string::npos) << "not the confirmation page: " << *page;
+    EXPECT_EQ(Changes(tree, Tree()), std::set<std::string>{}) << "removed before it was confirmed";
+    // Cancel (IDCANCEL).
+    ASSERT_TRUE(Probe(server, {"press", title, "2"}));
+    EXPECT_TRUE(prefix->WaitForServer(60s)) << "the uninstaller did not end on Cancel";
+    uninstaller.Wait(10s);
+    EXPECT_EQ(Changes(tree, Tree()), std::set<std::string>{});
+    EXPECT_EQ(RegistryKey("user.reg", programEntry), values);
+}
+
 // Files beside the installation that it did not make, named as it would
 // set its own aside, are neither replaced by a reinstall nor removed by the
 // uninstall.
@@ -1135,6 +1290,114 @@ TEST_F(InstallerFolder, KeepsTheUsersFilesBesideItsOwn)
     for (const auto& [name, content] : users)
         EXPECT_EQ(ReadFile(folder / name), content) << name << " after the uninstall";
 }
+
+// Where a run of the installer is killed, as a power cut or a crash ends
+// it: once the program's new file has appeared in the folder, as it is
+// written; once every file of the folder is set aside; once the
+// uninstaller's new file has appeared, after the other files, as the
+// uninstaller is written, before the shortcut and the entry.
+enum class KillPoint { ProgramAppears, AllSetAside, UninstallerAppears };
+
+// An install into a folder (/D=, or the default where folder is empty), or
+// an upgrade of an install there, killed at that point, then run again.
+struct InterruptedCase {
+    const char* name;
+    const char* folder;
+    bool upgrade;
+    KillPoint kill;
+};
+
+void PrintTo(const InterruptedCase& interruptedCase, std::ostream* out) { *out << interruptedCase.name; }
+
+class Interrupted : public InstallerCase, public ::testing::WithParamInterface<InterruptedCase> {};
+
+// Run again, the installer finishes or undoes the run killed part-way and
+// leaves what a run that was never killed leaves: the folder's five files,
+// the entry of the version run, one shortcut; and its uninstall leaves
+// drive C as it was before the first install, the folders the install made
+// too, and nothing of the program in the registry.
+TEST_P(Interrupted, TheRunAgainLeavesWhatACleanRunLeaves)
+{
+    const InterruptedCase& test = GetParam();
+    const std::string programs = UserFolder() + "/AppData/Local/Programs";
+    const std::string folder = *test.folder != 0 ? OnDriveCRelative(test.folder) : programs + "/Koch snowflake";
+    const std::string arguments = *test.folder != 0 ? std::string("/D=") + test.folder : "";
+    madeByTheTest.push_back(
+        folder.substr(0, folder.find('/')) == "users" ? folder : folder.substr(0, folder.find('/')));
+    if (!fs::exists(DriveC() / programs))
+        madeByTheTest.push_back(programs);
+    const fs::path shortcut =
+        DriveC() / UserFolder() / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Koch snowflake.lnk";
+    fs::create_directories(shortcut.parent_path());
+    const auto tree = Tree();
+    const auto keys = UninstallKeys();
+    std::string installer = Variable("WINDOWS_INSTALLER");
+    if (test.upgrade) {
+        ASSERT_EQ(RunInstaller(arguments), 0);
+        ASSERT_TRUE(prefix->WaitForServer(60s));
+        installer = Variable("UPGRADE_INSTALLER");
+    }
+    std::vector<std::string> argv{"wine", installer, "/S"};
+    if (!arguments.empty())
+        argv.push_back(arguments);
+    Process run(WinePrefix::Command(argv), prefix->Environment(""));
+    const std::string name = fs::path(installer).filename().string();
+    pid_t pid = 0;
+    ASSERT_TRUE(Eventually([&] { return (pid = FindProgram(name)) != 0; }, 60s)) << "the installer did not start";
+    const fs::path in = DriveC() / folder;
+    const bool reached = Eventually(
+        [&] {
+            // An upgrade's new files appear once the old ones are set aside.
+            const bool setAside = fs::exists(in / "uninstall.exe.old");
+            switch (test.kill) {
+            case KillPoint::ProgramAppears:
+                return (setAside || !test.upgrade) && fs::exists(in / "koch-snowflake.exe");
+            case KillPoint::AllSetAside:
+                return setAside;
+            case KillPoint::UninstallerAppears:
+                return (setAside || !test.upgrade) && fs::exists(in / "uninstall.exe");
+            }
+            return false;
+        },
+        60s, 100us);
+    kill(pid, SIGKILL);
+    run.Wait(30s);
+    ASSERT_TRUE(reached) << "the run did not get that far";
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    const auto values = RegistryKey("user.reg", programEntry);
+    if (test.upgrade)
+        EXPECT_EQ(values.at("DisplayVersion"), Variable("PROGRAM_VERSION")) << "killed after the entry";
+    else
+        EXPECT_TRUE(values.empty()) << "killed after the entry";
+
+    EXPECT_EQ(RunInstaller(arguments, test.upgrade ? installer : ""), 0);
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(in))
+        files.insert(entry.path().filename().string());
+    EXPECT_EQ(files,
+        (std::set<std::string>{"LICENSE.txt", "README.ru.txt", "README.txt", "koch-snowflake.exe", "uninstall.exe"}));
+    const std::string version = Variable(test.upgrade ? "UPGRADE_VERSION" : "PROGRAM_VERSION");
+    if (test.upgrade) {
+        EXPECT_NE(ReadFile(in / "README.txt").find("version " + version), std::string::npos) << "not " << version;
+    }
+    EXPECT_EQ(RegistryKey("user.reg", programEntry)["DisplayVersion"], version);
+    EXPECT_TRUE(fs::is_regular_file(shortcut));
+
+    EXPECT_EQ(UninstallWithStatus(folder), "exit 0");
+    ASSERT_TRUE(prefix->WaitForServer(60s));
+    EXPECT_EQ(Changes(tree, Tree()), std::set<std::string>{});
+    EXPECT_EQ(RegistryMentionsOfTheProgram(), "");
+    EXPECT_EQ(UninstallKeys(), keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wine, Interrupted,
+    ::testing::Values(
+        InterruptedCase{"InstallKilledWritingTheProgram", "C:\\Apps\\Koch", false, KillPoint::ProgramAppears},
+        InterruptedCase{"InstallKilledAfterTheFiles", "", false, KillPoint::UninstallerAppears},
+        InterruptedCase{"UpgradeKilledAfterTheSetAside", "", true, KillPoint::AllSetAside},
+        InterruptedCase{"UpgradeKilledAfterTheFiles", "C:\\Apps\\Koch", true, KillPoint::UninstallerAppears}),
+    [](const ::testing::TestParamInfo<InterruptedCase>& param) { return param.param.name; });
 
 // A silent install closes the running program as its close box does
 // (WM_CLOSE, so that its window is destroyed), not by a quit message: the
