@@ -19,8 +19,6 @@
 ; English and Russian, chosen from the user's language as Windows does; the
 ; shortcut and the entry are named in that language.
 ;
-; makensis is given VERSION (major.minor.patch), COPYRIGHT (the licence's
-;
 ; One installer or uninstaller runs at a time. It refuses a folder that holds
 ; files of its names it did not install, and a drive's root; whatever fails
 ; on the way (a full disk, a file that cannot be written, a folder that
