@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <future>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -316,21 +317,34 @@ TEST(LateFrameAnswer, IsNotWaitedForLongerThanAWindowManagerTakesToAnswer)
 
 // --- The answer on its way as the window is mapped ------------------------
 
-TEST(FrameAnswerOnItsWay, IsNeitherWaitedForBeforeTheMapNorMissedAfterIt)
+// The answer given, in the window manager's stead, as the GL context is
+// made, after the context's round trip. Over a slow link (here one that
+// holds it back 50 ms on its way) the answer can be given before the map
+// and read after it: the program maps the window without waiting for it,
+// and takes it once it comes, though it was given before the map; the
+// window manager then sees the window mapped at its first size and resized
+// to fit the frame after. Where the answer has come by the map, though it
+// came long before it, the client is sized to fit it before the map, so
+// that the window is shown at its size, and never mapped at another.
+struct FrameAnswerCase {
+    const char* name;
+    std::chrono::milliseconds link;  // the link's delay each way; none without one
+    const char* seen;                // what the root sees, in order
+};
+
+class FrameAnswer : public ::testing::TestWithParam<FrameAnswerCase> {};
+
+TEST_P(FrameAnswer, IsNeitherWaitedForBeforeTheMapNorMissedAfterIt)
 {
-    // Over a slow link the answer can be given before the map and read after
-    // it: the program maps the window without waiting for it, and takes it
-    // once it comes, though it was given before the map. Here it is given,
-    // in the window manager's stead, as the GL context is made, after the
-    // context's round trip; the link holds it back 50 ms on its way. The
-    // window manager then sees the window mapped at its first size and
-    // resized to fit the frame after.
     const XServer server;
     auto wm = StartFakeWindowManager(server, {"silent", "none"});
-    const XLink link(server.Name(), 50ms);
+    std::optional<XLink> link;
+    if (GetParam().link > 0ms)
+        link.emplace(server.Name(), GetParam().link);
     XConnection x(server.Name());
-    auto program = StartProgram({{"DISPLAY", link.Name()}, {"LD_PRELOAD", PreloadWith(FRAME_ANSWER_PATH)},
-        {"FRAME_ANSWER_DISPLAY", server.Name()}, {"FRAME_ANSWER", "4 6 20 8"}});
+    auto program =
+        StartProgram({{"DISPLAY", link ? link->Name() : server.Name()}, {"LD_PRELOAD", PreloadWith(FRAME_ANSWER_PATH)},
+            {"FRAME_ANSWER_DISPLAY", server.Name()}, {"FRAME_ANSWER", "4 6 20 8"}});
     Window window = noWindow;
     ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
     Image frame;
@@ -339,32 +353,15 @@ TEST(FrameAnswerOnItsWay, IsNeitherWaitedForBeforeTheMapNorMissedAfterIt)
     EXPECT_EQ((Rect{0, 0, client.width, client.height}),
         (Rect{0, 0, designedClientArea.width - 10, designedClientArea.height - 28}))
         << "the client area is " << client;
-    EXPECT_EQ(wm->Stdout(), "ready\nrequest\nmap\nresize\n") << "what the root saw, in order";
+    EXPECT_EQ(wm->Stdout(), GetParam().seen) << "what the root saw, in order";
     EXPECT_TRUE(ShowsTheConstruction(frame));
     EXPECT_EQ(program->Stderr(), "");
 }
 
-// The answer that has come by the map, though it came long before it, as
-// the GL was set up: the client is sized to fit it before the map, so
-// that the window is shown at its size, and never mapped at another.
-TEST(FrameAnswerBeforeTheMap, SizesTheClientBeforeTheMap)
-{
-    const XServer server;
-    auto wm = StartFakeWindowManager(server, {"silent", "none"});
-    XConnection x(server.Name());
-    auto program = StartProgram({{"DISPLAY", server.Name()}, {"LD_PRELOAD", PreloadWith(FRAME_ANSWER_PATH)},
-        {"FRAME_ANSWER_DISPLAY", server.Name()}, {"FRAME_ANSWER", "4 6 20 8"}});
-    Window window = noWindow;
-    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
-    Image frame;
-    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
-    const Rect client = x.ClientArea(window);
-    EXPECT_EQ((Rect{0, 0, client.width, client.height}),
-        (Rect{0, 0, designedClientArea.width - 10, designedClientArea.height - 28}))
-        << "the client area is " << client;
-    EXPECT_EQ(wm->Stdout(), "ready\nrequest\nresize\nmap\n") << "what the root saw, in order";
-    EXPECT_EQ(program->Stderr(), "");
-}
+INSTANTIATE_TEST_SUITE_P(Answers, FrameAnswer,
+    ::testing::Values(FrameAnswerCase{"OnItsWayAtTheMap", 50ms, "ready\nrequest\nmap\nresize\n"},
+        FrameAnswerCase{"ComeByTheMap", 0ms, "ready\nrequest\nresize\nmap\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // --- _NET_FRAME_EXTENTS that cannot be ------------------------------------
 
