@@ -339,7 +339,7 @@ TEST_P(FrameAnswer, IsNeitherWaitedForBeforeTheMapNorMissedAfterIt)
     const XServer server;
     auto wm = StartFakeWindowManager(server, {"silent", "none"});
     std::optional<XLink> link;
-    if (GetParam().link > 0ms)
+    if (GetParam().link > std::chrono::milliseconds::zero())
         link.emplace(server.Name(), GetParam().link);
     XConnection x(server.Name());
     auto program =
@@ -360,7 +360,7 @@ TEST_P(FrameAnswer, IsNeitherWaitedForBeforeTheMapNorMissedAfterIt)
 
 INSTANTIATE_TEST_SUITE_P(Answers, FrameAnswer,
     ::testing::Values(FrameAnswerCase{"OnItsWayAtTheMap", 50ms, "ready\nrequest\nmap\nresize\n"},
-        FrameAnswerCase{"ComeByTheMap", 0ms, "ready\nrequest\nresize\nmap\n"}),
+        FrameAnswerCase{"ComeByTheMap", std::chrono::milliseconds::zero(), "ready\nrequest\nresize\nmap\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- _NET_FRAME_EXTENTS that cannot be ------------------------------------
