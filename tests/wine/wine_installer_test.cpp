@@ -1247,12 +1247,10 @@ TEST_F(InstallerFolder, InteractiveUninstallConfirmsFirstAndCancelKeepsAll)
     const std::string title = "Koch snowflake Uninstall";
     std::optional<std::string> page;
     // Its Uninstall button (IDOK) shown.
-    ASSERT_TRUE(Eventually(
-        [&] {
-            return (page = Probe(server, {"page", title})) && page->find("control=1 ") != std::string::npos;
-        },
-        60s, 200ms))
-        << page.value_or("no uninstaller window");
+    const auto confirming = [&] {
+        return (page = Probe(server, {"page", title})) && page->find("control=1 ") != std::string::npos;
+    };
+    ASSERT_TRUE(Eventually(confirming, 60s, 200ms)) << page.value_or("no uninstaller window");
     EXPECT_NE(page->find(location), std::string::npos) << "not the confirmation page: " << *page;
     EXPECT_EQ(Changes(tree, Tree()), std::set<std::string>{}) << "removed before it was confirmed";
     // Cancel (IDCANCEL).
