@@ -359,7 +359,7 @@ testing_root="$root/build-testing-root"
 testing_root_packages=("${build_packages[@]}" "${headless_packages[@]}" "${window_manager_packages[@]}"
     googletest libgtest-dev locales valgrind git)
 make_testing_root() {
-    make_root "$testing_root" testing - "${testing_root_packages[@]}"
+    make_root "$testing_root" testing amd64 "${testing_root_packages[@]}"
 }
 
 # Runs CTest in a build directory, with any extra options, then names each
