@@ -34,7 +34,10 @@ package_not_to_be_had() {
     local package updated=false
     for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' && continue
-        until apt-cache policy "$package" 2>/dev/null | grep -q 'Candidate: [^(]'; do
+        # grep reads the whole answer: with -q it would leave apt-cache
+        # writing into a closed pipe, and pipefail take its SIGPIPE for no
+        # candidate.
+        until apt-cache policy "$package" 2>/dev/null | grep 'Candidate: [^(]' >/dev/null; do
             $updated && { echo "$package"; return; }
             local sudo=()
             [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -262,6 +265,26 @@ need_emulation() {
     done
 }
 
+# Runs debootstrap for make_root: its messages (which it writes to its
+# standard output, errors too) kept, and said where it fails. A fetch from
+# the archive that fails for a moment is met by making the root once more.
+debootstrap_root() {
+    local directory="$1" architecture="$2" suite="$3" mirror="$4" said attempt sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    said="$(mktemp)"
+    for attempt in 1 2; do
+        "${sudo[@]}" rm -rf "$directory"
+        if "${sudo[@]}" debootstrap --variant=minbase --arch="$architecture" "$suite" "$directory" ${mirror:+"$mirror"} >"$said" 2>&1; then
+            rm -f "$said"
+            return
+        fi
+        echo "debootstrap could not make the $suite $architecture root (attempt $attempt of 2): $(grep '^E: ' "$said" | tail -n 1)" >&2
+        tail -n 5 "$directory/debootstrap/debootstrap.log" 2>/dev/null >&2 || true
+    done
+    rm -f "$said"
+    return 1
+}
+
 # Makes a Debian root of the given suite in the given directory, of the
 # first of the given architectures (a comma-separated list) with the others
 # added, and with the given packages, unless it is made already with these
@@ -283,8 +306,7 @@ make_root() {
     if [ ! -f "$directory/.made" ]; then
         mirror="$(debian_mirror)"
         echo "Making a Debian $suite $own root in $directory" >&2
-        "${sudo[@]}" rm -rf "$directory"
-        "${sudo[@]}" debootstrap --variant=minbase --arch="$own" "$suite" "$directory" ${mirror:+"$mirror"} >/dev/null
+        debootstrap_root "$directory" "$own" "$suite" "$mirror"
         "${sudo[@]}" cp /etc/resolv.conf "$directory/etc/resolv.conf"
         for architecture in "${foreign[@]}"; do
             in_root "$directory" dpkg --add-architecture "$architecture"

@@ -56,8 +56,12 @@ observed="$(cd "$prefix" && find . -type f -printf '%P\n' | sort)"
 # The executable: runnable, every library found, no path into the build.
 program="$prefix/bin/koch-snowflake"
 [ -x "$program" ] || fail "bin/koch-snowflake is not executable"
-! ldd "$program" | grep -q 'not found' || fail "unresolved libraries: $(ldd "$program" | grep 'not found')"
-! readelf -d "$program" | grep -qE 'RPATH|RUNPATH' || fail "the installed executable keeps a run path"
+# Each answer is read whole before it is searched: grep -q on a pipe would
+# stop at the first match, and the writer's SIGPIPE, under pipefail, would
+# turn a match into a pass.
+libraries="$(ldd "$program")"
+! grep -q 'not found' <<<"$libraries" || fail "unresolved libraries: $(grep 'not found' <<<"$libraries")"
+! readelf -d "$program" | grep -E 'RPATH|RUNPATH' >/dev/null || fail "the installed executable keeps a run path"
 
 # The catalogue, found from the installed executable: in a Russian locale
 # (compiled here, so that the machine needs none) and with no display, the
