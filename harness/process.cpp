@@ -151,10 +151,13 @@ int Process::Stop()
     return status_.value_or(-1);
 }
 
-int Process::Kill()
+int Process::Kill(const std::function<void()>& gone)
 {
     if (!status_) {
         kill(pid_, SIGKILL);
+        siginfo_t ended{};
+        if (gone && waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOWAIT) == 0)
+            gone();
         Wait(std::chrono::seconds(10));
     }
     return status_.value_or(-1);

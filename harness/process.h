@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,8 +38,9 @@ public:
     // within a second; returns its wait status.
     int Stop();
     // Kills the process outright (SIGKILL), as a crash would end it, and
-    // reaps it; returns its wait status.
-    int Kill();
+    // reaps it; returns its wait status. Once it has ended and before it is
+    // reaped (while its process id is still its own), calls gone, if given.
+    int Kill(const std::function<void()>& gone = {});
     // Holds the process stopped (SIGSTOP) until Resume(): what it is sent
     // meanwhile waits for it. Returns whether it was seen stopped within
     // the timeout.

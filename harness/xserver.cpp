@@ -5,42 +5,106 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstddef>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
+
+namespace {
+
+// A display number few others would try. An X server left to find its own
+// (-displayfd alone) takes the lowest free one, which is where a killed
+// server's display would go at once; these are far above that, and each
+// one is tried once (the TCP port, 6000 + the number, below the ports the
+// kernel hands out on its own).
+int UncommonDisplay()
+{
+    thread_local std::mt19937 pick{std::random_device{}()};
+    return std::uniform_int_distribution<int>(1000, 25999)(pick);
+}
+
+}  // namespace
 
 XServer::XServer(Glx glx, Size screen, Listen listen, int depth)
 {
-    int ready[2];
-    if (pipe2(ready, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-        std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x" + std::to_string(depth), "-nolisten",
-        "tcp", "-noreset", "-br"};
-    if (glx == Glx::Off)
-        argv.insert(argv.end(), {"-extension", "GLX"});
-    else if (glx == Glx::Indirect)
-        argv.emplace_back("+iglx");
-    if (listen == Listen::AlsoTcp)
-        argv.insert(argv.end(), {"-listen", "tcp", "-ac"});
-    process_ = std::make_unique<Process>(argv, Process::Environment{}, std::vector<int>{ready[1]});
-    close(ready[1]);
+    // A display another server has already is refused, and another one tried.
+    for (int attempt = 0; attempt < 20 && name_.empty(); ++attempt) {
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        const std::string display = ":" + std::to_string(UncommonDisplay());
+        std::vector<std::string> argv = {"Xvfb", display, "-displayfd", std::to_string(ready[1]), "-screen", "0",
+            std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x" + std::to_string(depth),
+            "-nolisten", "tcp", "-noreset", "-br"};
+        if (glx == Glx::Off)
+            argv.insert(argv.end(), {"-extension", "GLX"});
+        else if (glx == Glx::Indirect)
+            argv.emplace_back("+iglx");
+        if (listen == Listen::AlsoTcp)
+            argv.insert(argv.end(), {"-listen", "tcp", "-ac"});
+        process_ = std::make_unique<Process>(argv, Process::Environment{}, std::vector<int>{ready[1]});
+        close(ready[1]);
 
-    // Xvfb writes its display number once it accepts connections.
-    std::string number;
-    pollfd wait{ready[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&wait, 1, 10000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(ready[0]);
-    if (number.empty())
+        // Xvfb writes its display number once it accepts connections, and
+        // ends without a word where it cannot have the display.
+        std::string number;
+        pollfd wait{ready[0], POLLIN, 0};
+        char c = 0;
+        int polled = 0;
+        while ((polled = poll(&wait, 1, 10000)) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ready[0]);
+        if (polled == 0)
+            throw std::runtime_error("Xvfb did not start within 10 s: " + process_->Stderr());
+        if (!number.empty())
+            name_ = ":" + number;
+    }
+    if (name_.empty())
         throw std::runtime_error("Xvfb did not start: " + process_->Stderr());
-    name_ = ":" + number;
+}
+
+int BindDisplaySocket(const std::string& name)
+{
+    // Linux's abstract socket name, which X servers listen on beside the
+    // one in /tmp/.X11-unix and which clients try first.
+    const std::string path = "/tmp/.X11-unix/X" + name.substr(1);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path + 1, sizeof address.sun_path - 2);
+    const int bound = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+    if (bound >= 0 && bind(bound, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        close(bound);
+        return -1;
+    }
+    return bound;
+}
+
+void XServer::Kill()
+{
+    // Xvfb's -displayfd takes the first display whose socket it can bind:
+    // the killed server's socket name is bound here as soon as the server
+    // is gone, and held (never listened on, so a client's connection is
+    // refused) until this goes.
+    process_->Kill([this] {
+        if (heldDisplay_ < 0)
+            heldDisplay_ = BindDisplaySocket(name_);
+    });
+}
+
+XServer::~XServer()
+{
+    if (heldDisplay_ >= 0)
+        close(heldDisplay_);
 }
 
 namespace {

@@ -26,10 +26,17 @@ public:
     // The screen's depth, in bits a pixel.
     explicit XServer(Glx glx = Glx::On, Size screen = {1280, 1024}, Listen listen = Listen::Local, int depth = 24);
 
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
     // The display name, ":N".
     const std::string& Name() const { return name_; }
-    // The server dies at once, as in a crash.
-    void Kill() { process_->Kill(); }
+    // The server dies at once, as in a crash. Its display stays taken until
+    // this goes: a client that has not connected yet is to find no server
+    // there, not the next one started, which Xvfb's -displayfd puts on the
+    // lowest free display.
+    void Kill();
     pid_t Pid() const { return process_->Pid(); }
     // Whether the server is still running (it has not died of a request).
     bool Running() { return !process_->Wait(std::chrono::milliseconds(0)); }
@@ -37,7 +44,14 @@ public:
 private:
     std::string name_;
     std::unique_ptr<Process> process_;
+    // The killed server's socket name, bound here since Kill(), or -1.
+    int heldDisplay_ = -1;
 };
+
+// A socket bound to the display's socket name (":N"), never listened on, so
+// that no server can take the display and a client's connection there is
+// refused; or -1 where another socket has the name.
+int BindDisplaySocket(const std::string& name);
 
 class WindowManager {
 public:

@@ -1,18 +1,23 @@
 // The tests' child processes: each keeps its output in a directory of its
 // own, which goes with it, whether the process ran or could not be started.
 // A window manager's home goes the same way, whether it started or not.
+// A killed server's display stays taken while the test holds the server.
 
 #include "harness/process.h"
 #include "harness/xserver.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -140,6 +145,40 @@ TEST_F(WindowManagerHome, GoesWithTheWindowManager)
         EXPECT_EQ(Homes().size(), 1u) << "its home in " << tmp;
     }
     EXPECT_EQ(Homes(), std::vector<std::string>{}) << "left in " << tmp;
+}
+
+// Whether an X server started on the display takes it: it writes the
+// number once it listens there, and ends where the display is another's.
+bool ServerTakes(const std::string& display)
+{
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    Process server({"Xvfb", display, "-displayfd", std::to_string(ready[1]), "-nolisten", "tcp"}, {}, {ready[1]});
+    close(ready[1]);
+    char c = 0;
+    const bool took = read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+    return took;
+}
+
+// A client that has not connected by the time its server is killed is to
+// find no server on that display, not another one started there since; the
+// display is free again once the killed server's XServer goes.
+TEST(KilledServer, HoldsItsDisplayUntilItGoes)
+{
+    std::string name;
+    {
+        XServer killed;
+        name = killed.Name();
+        killed.Kill();
+        EXPECT_FALSE(ServerTakes(name)) << "a new server took the killed one's display, " << name;
+        Display* display = XOpenDisplay(name.c_str());
+        EXPECT_EQ(display, nullptr) << "a client reached a server on the killed one's display, " << name;
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    EXPECT_TRUE(ServerTakes(name)) << name << " is still held";
 }
 
 }  // namespace
