@@ -7,11 +7,22 @@
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
 
+# Whether the package is installed, or an installed package provides it
+# (from Debian 14 on, qemu-user-binfmt provides qemu-user-static, which is
+# gone).
+package_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed' && return
+    [[ "$1" != *:* ]] || return 1
+    dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null |
+        awk -F'|' -v name="$1" '$1 ~ /^ii/ { n = split($2, provided, ", "); for (i = 1; i <= n; i++) { sub(/ .*/, "", provided[i]); if (provided[i] == name) found = 1 } }
+                                END { exit !found }'
+}
+
 # Installs those of the named packages that are not installed yet.
 need_packages() {
     local missing=()
     for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+        package_installed "$package" || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return
     local sudo=()
@@ -33,7 +44,7 @@ need_packages() {
 package_not_to_be_had() {
     local package updated=false
     for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' && continue
+        package_installed "$package" && continue
         # grep reads the whole answer: with -q it would leave apt-cache
         # writing into a closed pipe, and pipefail take its SIGPIPE for no
         # candidate.

@@ -154,7 +154,7 @@ bool ServerTakes(const std::string& display)
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-    Process server({"Xvfb", display, "-displayfd", std::to_string(ready[1]), "-nolisten", "tcp"}, {}, {ready[1]});
+    const Process server({"Xvfb", display, "-displayfd", std::to_string(ready[1]), "-nolisten", "tcp"}, {}, {ready[1]});
     close(ready[1]);
     char c = 0;
     const bool took = read(ready[0], &c, 1) == 1;

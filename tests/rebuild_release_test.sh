@@ -49,7 +49,8 @@ release_folder() {
         "Build-Distribution: $distribution" "Build-Architecture: amd64" "Installed-Build-Depends:" \
         " binutils (= 2.40-2)," " g++ (= 4:12.2.0-3)" >"$folder/koch-snowflake-1.0.0.buildinfo"
     (cd "$folder" && sha256sum koch-snowflake-1.0.0.buildinfo >SHA256SUMS)
-    [ "$sums" = right ] || sed -i 's/^./0/' "$folder/SHA256SUMS"
+    # A wrong sum: its first digit changed, whatever it was.
+    [ "$sums" = right ] || sed -i -e 's/^0/1/' -e 't' -e 's/^./0/' "$folder/SHA256SUMS"
 }
 
 # case | tree | inside another repository | the record's commit | its Build-Distribution | SHA256SUMS |

@@ -42,6 +42,8 @@ xcb_intern_atom_reply_t* xcb_intern_atom_reply(
     std::free(reply);
     if (e) {
         *e = static_cast<xcb_generic_error_t*>(std::calloc(1, sizeof(xcb_generic_error_t)));
+        if (*e == nullptr)
+            return nullptr;     // as though the reply were lost
         (*e)->error_code = 11;  // BadAlloc
         (*e)->sequence = static_cast<uint16_t>(cookie.sequence);
         (*e)->major_code = 16;  // InternAtom
