@@ -218,6 +218,11 @@ protected:
             ASSERT_TRUE(Eventually([&] { return Fact(ProbeWindow(), "box.visible") == "1"; }, 30s))
                 << "an earlier run showed no message box";
             Probe({"dismiss", "TForm"});
+            // Wine drops the window manager's close of a window that is
+            // disabled, as the form is while its box is open: the box gone
+            // first.
+            ASSERT_TRUE(Eventually([&] { return Fact(ProbeWindow(), "boxes") == "0"; }, 30s))
+                << "an earlier run's message box stayed";
         }
         x->CloseThroughWindowManager(shown);
         const auto status = run.Wait(20s);
