@@ -1,7 +1,6 @@
 #include "frame.h"
 
 #include "connection.h"
-#include "native_window.h"
 #include "window_news.h"
 
 #include <X11/Xatom.h>
@@ -151,12 +150,11 @@ std::optional<FrameRequest> RequestFrame(Window window, const WindowManagerTrait
     return request;
 }
 
-void ShowFramed(NativeWindow& window)
+void ShowFramed(ClientWindow& window, const WindowManagerTraits& manager, const std::optional<FrameRequest>& request)
 {
     Display* display = Connection();
     const Window id = window.id;
     const int width = window.outer.width, height = window.outer.height;
-    const std::optional<FrameRequest>& request = window.frameRequest;
 
     // 1. Before the map, the answer to the frame request (EWMH
     // _NET_REQUEST_FRAME_EXTENTS), where one was sent: one look at what has
@@ -189,7 +187,7 @@ void ShowFramed(NativeWindow& window)
     // reparented has no frame. Where the frame is known, the map alone is
     // waited for.
     const auto deadline = Deadline();
-    const bool byExtents = !known && window.manager.setsExtents;
+    const bool byExtents = !known && manager.setsExtents;
     WindowNews news = WaitForNews(id, since, deadline,
         [&](const WindowNews& n) { return n.mapped && (!byExtents || n.extentsChanges > 0 || !n.reparented); });
 
@@ -211,7 +209,7 @@ void ShowFramed(NativeWindow& window)
                 if (news.extentsChanges > seen)
                     frame = ToldExtents(id, width, height);
             }
-        } else if (!window.manager.ewmh && news.reparented && news.parent != DefaultRootWindow(display))
+        } else if (!manager.ewmh && news.reparented && news.parent != DefaultRootWindow(display))
             frame = Plausible(FrameWindowExtents(id), width, height);
     }
     window.told = ToldSize(news, window.told);
