@@ -315,6 +315,41 @@ TEST(LateFrameAnswer, IsNotWaitedForLongerThanAWindowManagerTakesToAnswer)
     EXPECT_EQ(program->Stderr(), "");
 }
 
+// --- A window manager slower than the start-up's waits ---------------------
+
+// As metacity on a loaded machine: the frame request answered, the window
+// framed and its resize granted, each 400 ms after it was asked for, long
+// after the program has shown its window and bound its context. The frame,
+// learnt late, is fitted all the same, and once the window has its size
+// the construction fills it.
+TEST(SlowWindowManager, FrameLearntLateIsFittedAndTheConstructionFillsTheWindow)
+{
+    const XServer server;
+    auto wm = StartFakeWindowManager(server, {"slow", "400", "4", "6", "20", "8"});
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
+    const Rect fitted{0, 0, designedClientArea.width - 10, designedClientArea.height - 28};
+    Rect client{};
+    EXPECT_TRUE(Eventually(
+        [&] {
+            client = x.ClientArea(window);
+            return (Rect{0, 0, client.width, client.height}) == fitted;
+        },
+        10s))
+        << "the client area is " << client;
+    Image frame;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            frame = x.Capture(window);
+            return frame.width == fitted.width && frame.height == fitted.height && ShowsTheConstruction(frame);
+        },
+        10s))
+        << "in the " << frame.width << "x" << frame.height << " window: " << ShowsTheConstruction(frame).message();
+    EXPECT_EQ(program->Stderr(), "");
+}
+
 // --- The answer on its way as the window is mapped ------------------------
 
 // The answer given, in the window manager's stead, as the GL context is

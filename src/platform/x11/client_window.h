@@ -25,6 +25,9 @@ struct ClientWindow {
     WindowSize outer{};
     WindowSize told{};
     WindowSize largest{};
+    // Set where the client was sized to fit its frame after the window was
+    // shown, or its resize was granted only after: the frame came late.
+    bool fittedLate = false;
 };
 
 // Tells the window manager where the window is to stand, the client's size

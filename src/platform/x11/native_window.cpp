@@ -245,7 +245,7 @@ void ShowNativeWindow(NativeWindow& window)
     if (window.shown)
         return;
     window.shown = true;
-    ShowFramed(window, window.manager, window.frameRequest);
+    window.frameToLearn = ShowFramed(window, window.manager, window.frameRequest);
 }
 
 void LimitNativeWindowSize(NativeWindow& window, int maxWidth, int maxHeight)

@@ -49,8 +49,10 @@ struct NativeWindow : ClientWindow {
     // was.
     WindowManagerTraits manager;
     std::optional<FrameRequest> frameRequest;
-    // Set once the window has been mapped and framed.
+    // Set once the window has been mapped and framed; and the frame, where
+    // it was still to be learnt then.
     bool shown = false;
+    std::optional<FrameToLearn> frameToLearn;
     // Set by the first frame presented: from then on the window's own
     // background is no longer shown.
     bool presented = false;
