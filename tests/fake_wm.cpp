@@ -35,18 +35,22 @@
 //       window to WIDTH x HEIGHT and tells a frame of that size, then maps
 //       it; it grants whatever the window asks after that. It frames
 //       nothing.
-//   fake_wm slow MILLISECONDS LEFT RIGHT TOP BOTTOM
-//       As metacity on a loaded machine: answers _NET_REQUEST_FRAME_EXTENTS
-//       with a frame of that size, frames each window in one on its map
-//       request, setting its _NET_FRAME_EXTENTS, and grants what a framed
-//       window asks; each of these that long after the request came.
+//   fake_wm framing MILLISECONDS LEFT RIGHT TOP BOTTOM
+//       As metacity (on a loaded machine, where it is slow): answers
+//       _NET_REQUEST_FRAME_EXTENTS with a frame of that size, frames each
+//       window in one on its map request, setting its _NET_FRAME_EXTENTS
+//       again, and grants what a framed window asks; each of these that
+//       long after the request came.
 //   fake_wm watch
 //       Only watches: claims nothing, redirects nothing.
 //
-// Every mode but tile, shadow, settling, place and slow prints, after "ready", one
-// line for each frame request it sees ("request"), each answer it gives
-// ("answer"), each top-level window mapped ("map") and each change of a
-// top-level window's size ("resize"), in the order they happen.
+// Every mode but tile, shadow, settling, place and framing prints, after
+// "ready", one line for each frame request it sees ("request"), each answer
+// it gives ("answer"), each top-level window mapped ("map") and each change
+// of a top-level window's size ("resize"), in the order they happen. place
+// and framing, which redirect the root's substructure, print one for each
+// frame request ("request"), map request ("map") and configure request
+// ("configure"), as they come.
 
 #include "made_up_event.h"
 
@@ -77,7 +81,7 @@ int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
 {
     std::fputs(
         "usage: fake_wm silent property|message|none | extents L R T B | tile W H | late MS | lie W H | shadow M | "
-        "settling L R T B | place W H L R T B | slow MS L R T B | watch\n",
+        "settling L R T B | place W H L R T B | framing MS L R T B | watch\n",
         stderr);
     std::exit(2);
 }
@@ -244,12 +248,12 @@ int main(int argc, char** argv)
     const bool shadow = mode == "shadow" && argc == 3;
     const bool settling = mode == "settling" && argc == 6;
     const bool place = mode == "place" && argc == 8;
-    const bool slow = mode == "slow" && argc == 7;
+    const bool framing = mode == "framing" && argc == 7;
     const bool watch = mode == "watch" && argc == 2;
-    if (!silent && !extents && !tile && !late && !lie && !shadow && !settling && !place && !slow && !watch)
+    if (!silent && !extents && !tile && !late && !lie && !shadow && !settling && !place && !framing && !watch)
         Usage();
     const bool reparents = shadow || settling;
-    const bool tells = !tile && !reparents && !place && !slow;
+    const bool tells = !tile && !reparents && !place && !framing;
 
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
@@ -261,19 +265,19 @@ int main(int argc, char** argv)
     const Atom requestExtents = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
     const bool byProperty = silent && std::strcmp(argv[2], "property") == 0;
     std::vector<long> answer, frameSize;
-    const int firstExtent = place ? 4 : slow ? 3 : 2;
-    if (extents || settling || place || slow)
+    const int firstExtent = place ? 4 : framing ? 3 : 2;
+    if (extents || settling || place || framing)
         for (int i = firstExtent; i < firstExtent + 4; ++i)
             (extents ? answer : frameSize).push_back(static_cast<long>(Number(argv[i])));
     if (shadow)
         frameSize.assign(4, std::atol(argv[2]));
     const bool sizes = tile || lie || place;
     const int width = sizes ? std::atoi(argv[2]) : 0, height = sizes ? std::atoi(argv[3]) : 0;
-    const auto delay = std::chrono::milliseconds(late || slow ? std::atoi(argv[2]) : 0);
+    const auto delay = std::chrono::milliseconds(late || framing ? std::atoi(argv[2]) : 0);
     if (late || lie)
         answer.assign(4, 0);
 
-    if (tile || reparents || place || slow)
+    if (tile || reparents || place || framing)
         XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
     else
         XSelectInput(display, root, SubstructureNotifyMask);
@@ -281,7 +285,7 @@ int main(int argc, char** argv)
         ClaimEwmh(display, {});
     else if (settling || place)
         ClaimEwmh(display, {"_NET_FRAME_EXTENTS"});
-    else if (!tile && !watch)  // slow among them
+    else if (!tile && !watch)  // framing among them
         ClaimEwmh(display, {"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"});
     XSync(display, False);
     std::puts("ready");
@@ -301,7 +305,14 @@ int main(int argc, char** argv)
             XFlush(display);
             continue;
         }
-        if (slow) {
+        const bool redirected = place || framing;
+        if (redirected && event.type == ClientMessage && event.xclient.message_type == requestExtents)
+            Say("request");
+        else if (redirected && event.type == MapRequest)
+            Say("map");
+        else if (redirected && event.type == ConfigureRequest)
+            Say("configure");
+        if (framing) {
             // Everything it does, it does late, in the order asked.
             if (event.type == ClientMessage && event.xclient.message_type == requestExtents)
                 Schedule(

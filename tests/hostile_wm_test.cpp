@@ -325,7 +325,7 @@ TEST(LateFrameAnswer, IsNotWaitedForLongerThanAWindowManagerTakesToAnswer)
 TEST(SlowWindowManager, FrameLearntLateIsFittedAndTheConstructionFillsTheWindow)
 {
     const XServer server;
-    auto wm = StartFakeWindowManager(server, {"slow", "400", "4", "6", "20", "8"});
+    auto wm = StartFakeWindowManager(server, {"framing", "400", "4", "6", "20", "8"});
     XConnection x(server.Name());
     auto program = StartProgram({{"DISPLAY", server.Name()}});
     Window window = noWindow;
@@ -396,6 +396,63 @@ TEST_P(FrameAnswer, IsNeitherWaitedForBeforeTheMapNorMissedAfterIt)
 INSTANTIATE_TEST_SUITE_P(Answers, FrameAnswer,
     ::testing::Values(FrameAnswerCase{"OnItsWayAtTheMap", 50ms, "ready\nrequest\nmap\nresize\n"},
         FrameAnswerCase{"ComeByTheMap", std::chrono::milliseconds::zero(), "ready\nrequest\nresize\nmap\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- A frame known, or one the client fits already -------------------------
+
+// Under a window manager that frames the window (as metacity does), with
+// the frame answered by the map (in its stead, as the GL context is made)
+// or told only as it maps the window: the extents are read once, and the
+// client is resized only where it does not fit them. Where the answer came
+// by the map, the extents it sets again as it frames the window are not
+// waited for nor read; a client that fits its frame (an empty one) is not
+// resized to the size it has. What the window manager is asked, and the
+// reads, are counted: none of them costs a wait of the program's own.
+struct KnownFrameCase {
+    const char* name;
+    std::vector<std::string> windowManager;  // the fake window manager's mode
+    const char* answer;                      // the answer given by the map; none if null
+    int width, height;                       // the client area then
+    const char* seen;                        // what the window manager was asked, in order
+};
+
+class KnownFrame : public ::testing::TestWithParam<KnownFrameCase> {};
+
+TEST_P(KnownFrame, IsReadOnceAndTheClientResizedOnlyWhereItDoesNotFit)
+{
+    const KnownFrameCase& c = GetParam();
+    const XServer server;
+    auto wm = StartFakeWindowManager(server, c.windowManager);
+    XConnection x(server.Name());
+    Process::Environment environment{{"DISPLAY", server.Name()}};
+    std::string preloads = EXTENTS_READS_PATH;
+    if (c.answer) {
+        preloads = std::string(FRAME_ANSWER_PATH) + ":" + preloads;
+        environment.emplace("FRAME_ANSWER_DISPLAY", server.Name());
+        environment.emplace("FRAME_ANSWER", c.answer);
+    }
+    environment.emplace("LD_PRELOAD", PreloadWith(preloads));
+    auto program = StartProgram(environment);
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
+    Image frame;
+    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    const Rect client = x.ClientArea(window);
+    EXPECT_EQ((Rect{0, 0, client.width, client.height}), (Rect{0, 0, c.width, c.height}))
+        << "the client area is " << client;
+    EXPECT_EQ(wm->Stdout(), c.seen) << "what the window manager was asked, in order";
+    EXPECT_EQ(program->Stdout(), "read\n") << "the reads of the window's _NET_FRAME_EXTENTS";
+    EXPECT_TRUE(ShowsTheConstruction(frame));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, KnownFrame,
+    ::testing::Values(KnownFrameCase{"AnsweredByTheMap", {"framing", "0", "4", "6", "20", "8"}, "4 6 20 8", 545, 527,
+                          "ready\nrequest\nconfigure\nmap\n"},
+        KnownFrameCase{"EmptyAnsweredByTheMap", {"framing", "0", "0", "0", "0", "0"}, "0 0 0 0", 555, 555,
+            "ready\nrequest\nmap\n"},
+        KnownFrameCase{
+            "EmptyToldAtTheMap", {"place", "555", "555", "0", "0", "0", "0"}, nullptr, 555, 555, "ready\nmap\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- _NET_FRAME_EXTENTS that cannot be ------------------------------------

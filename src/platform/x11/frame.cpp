@@ -152,17 +152,24 @@ FrameLearning FrameFromNews(
     return {true, std::nullopt};
 }
 
-// Sizes the client to fit the frame and waits for the window manager's
-// grant (ICCCM 4.1.5: a resize is granted by a ConfigureNotify of the new
-// size); whether it came in time. The sizes it tells of its own configures,
-// before and meanwhile, are no answer: fluxbox tells the old size, and one
-// that refuses is waited for to the end. A size that someone else gave the
-// window (a tiling window manager, as it mapped it) is theirs to keep
-// (ICCCM 4.1.5: the window manager may give it another size than it asked
-// for); nor is a client that fits the frame already resized.
+// Whether the client is to be sized to fit the frame: there is one, the
+// client does not fit it already, and no one else has sized the window. A
+// size that someone else gave the window (a tiling window manager, as it
+// mapped it) is theirs to keep (ICCCM 4.1.5: the window manager may give it
+// another size than it asked for).
+bool NeedsFitting(const ClientWindow& window, const std::optional<FrameExtents>& frame)
+{
+    return frame && window.told == window.asked && window.asked != ClientWithin(window.outer, *frame);
+}
+
+// Sizes the client to fit the frame, where it needs it, and waits for the
+// window manager's grant (ICCCM 4.1.5: a resize is granted by a
+// ConfigureNotify of the new size); whether it came in time. The sizes it
+// tells of its own configures, before and meanwhile, are no answer: fluxbox
+// tells the old size, and one that refuses is waited for to the end.
 bool Fit(ClientWindow& window, const std::optional<FrameExtents>& frame)
 {
-    if (!frame || window.told != window.asked || window.asked == ClientWithin(window.outer, *frame))
+    if (!NeedsFitting(window, frame))
         return true;
     const unsigned long resize = ResizeClient(window, ClientWithin(window.outer, *frame));
     const WindowSize asked = window.asked;
@@ -236,7 +243,7 @@ std::optional<FrameToLearn> ShowFramed(
     // Where it has come, the client is sized to it, and the window manager
     // grants that before the map as the server does: the map's wait sees
     // the new size.
-    if (known)
+    if (NeedsFitting(window, known))
         ResizeClient(window, ClientWithin(window.outer, *known));
 
     // 2. The map. Where the answer is still to come, the news that tells
