@@ -28,14 +28,16 @@ const Rect designedClientArea{425, 140, 555, 555};
 
 // --- A window manager's check left behind on the root ---------------------
 
-// Starts the program on the server and checks it opens its window as on a
-// bare server: the designed client area, the size hints telling it too
+// Starts the program on the server, with those environment changes, and
+// checks it opens its window as on a bare server: the designed client area, the size hints telling it too
 // (the program asked for no other size, not even one the server refused),
 // the construction drawn, nothing said.
-void ExpectOpensAsOnABareServer(const XServer& server)
+void ExpectOpensAsOnABareServer(const XServer& server, const Process::Environment& environment = {})
 {
     HostileClient x(server.Name());
-    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    Process::Environment changes = environment;
+    changes.emplace("DISPLAY", server.Name());
+    auto program = StartProgram(changes);
     Window window = noWindow;
     ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
     EXPECT_EQ(x.ClientArea(window), designedClientArea);
@@ -484,6 +486,22 @@ INSTANTIATE_TEST_SUITE_P(Extents, NonsenseFrameExtents,
         ExtentsCase{"AllNearIntMax", "0x7fffffff", "0x7fffffff", "0x7fffffff", "0x7fffffff"},
         ExtentsCase{"TopAtTheLargestCardinal", "0", "0", "0xffffffff", "0"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// --- Extents set before the frame is asked for -----------------------------
+
+// _NET_FRAME_EXTENTS set on the window before the program asks for its
+// frame, once the server has done the program's last request sent through
+// XCB (its read of the check window), are no answer to the request: the
+// window opens as on a bare server, under a window manager that never
+// answers.
+TEST(ExtentsBeforeTheRequest, AreNoAnswer)
+{
+    const XServer server;
+    auto wm = StartFakeWindowManager(server, {"silent", "none"});
+    ASSERT_NO_FATAL_FAILURE(ExpectOpensAsOnABareServer(
+        server, {{"LD_PRELOAD", PreloadWith(EARLY_EXTENTS_PATH)}, {"EARLY_EXTENTS", "30 30 30 30"}}));
+    EXPECT_EQ(wm->Stdout(), "ready\nrequest\nmap\n") << "what the root saw, in order";
+}
 
 // --- A made-up size while the program waits for its frame -----------------
 

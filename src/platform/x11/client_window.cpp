@@ -28,8 +28,7 @@ unsigned long ResizeClient(ClientWindow& window, WindowSize client)
 {
     window.asked = client;
     SetSizeHints(window);
-    const unsigned long request = NextRequest(Connection());
     XResizeWindow(
         Connection(), window.id, static_cast<unsigned>(window.asked.width), static_cast<unsigned>(window.asked.height));
-    return request;
+    return LastRequest();
 }

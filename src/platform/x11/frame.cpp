@@ -217,8 +217,8 @@ std::optional<FrameRequest> RequestFrame(Window window, const WindowManagerTrait
 {
     if (!manager.answersRequests)
         return std::nullopt;
-    const FrameRequest request{NextRequest(Connection())};
     RequestFrameExtents(window);
+    const FrameRequest request{LastRequest()};
     XFlush(Connection());
     return request;
 }
@@ -249,9 +249,9 @@ std::optional<FrameToLearn> ShowFramed(
     // 2. The map. Where the answer is still to come, the news that tells
     // the frame is counted from the request, not the map: an answer given
     // before the map may be read only after it.
-    const unsigned long map = NextRequest(display);
-    const unsigned long since = request && !known ? request->serial : map;
     XMapWindow(display, id);
+    const unsigned long map = LastRequest();
+    const unsigned long since = request && !known ? request->serial : map;
 
     // 3. The wait for the window manager to show the window, and where the
     // frame is still to be learnt, for the news that tells it
