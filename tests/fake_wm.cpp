@@ -35,13 +35,22 @@
 //       window to WIDTH x HEIGHT and tells a frame of that size, then maps
 //       it; it grants whatever the window asks after that. It frames
 //       nothing.
+//   fake_wm framing MILLISECONDS LEFT RIGHT TOP BOTTOM
+//       As metacity (on a loaded machine, where it is slow): answers
+//       _NET_REQUEST_FRAME_EXTENTS with a frame of that size, frames each
+//       window in one on its map request, setting its _NET_FRAME_EXTENTS
+//       again, and grants what a framed window asks; each of these that
+//       long after the request came.
 //   fake_wm watch
 //       Only watches: claims nothing, redirects nothing.
 //
-// Every mode but tile, shadow, settling and place prints, after "ready", one
-// line for each frame request it sees ("request"), each answer it gives
-// ("answer"), each top-level window mapped ("map") and each change of a
-// top-level window's size ("resize"), in the order they happen.
+// Every mode but tile, shadow, settling, place and framing prints, after
+// "ready", one line for each frame request it sees ("request"), each answer
+// it gives ("answer"), each top-level window mapped ("map") and each change
+// of a top-level window's size ("resize"), in the order they happen. place
+// and framing, which redirect the root's substructure, print one for each
+// frame request ("request"), map request ("map") and configure request
+// ("configure"), as they come.
 
 #include "made_up_event.h"
 
@@ -72,7 +81,7 @@ int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
 {
     std::fputs(
         "usage: fake_wm silent property|message|none | extents L R T B | tile W H | late MS | lie W H | shadow M | "
-        "settling L R T B | place W H L R T B | watch\n",
+        "settling L R T B | place W H L R T B | framing MS L R T B | watch\n",
         stderr);
     std::exit(2);
 }
@@ -239,11 +248,12 @@ int main(int argc, char** argv)
     const bool shadow = mode == "shadow" && argc == 3;
     const bool settling = mode == "settling" && argc == 6;
     const bool place = mode == "place" && argc == 8;
+    const bool framing = mode == "framing" && argc == 7;
     const bool watch = mode == "watch" && argc == 2;
-    if (!silent && !extents && !tile && !late && !lie && !shadow && !settling && !place && !watch)
+    if (!silent && !extents && !tile && !late && !lie && !shadow && !settling && !place && !framing && !watch)
         Usage();
     const bool reparents = shadow || settling;
-    const bool tells = !tile && !reparents && !place;
+    const bool tells = !tile && !reparents && !place && !framing;
 
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
@@ -255,18 +265,19 @@ int main(int argc, char** argv)
     const Atom requestExtents = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
     const bool byProperty = silent && std::strcmp(argv[2], "property") == 0;
     std::vector<long> answer, frameSize;
-    if (extents || settling || place)
-        for (int i = place ? 4 : 2; i < (place ? 8 : 6); ++i)
+    const int firstExtent = place ? 4 : framing ? 3 : 2;
+    if (extents || settling || place || framing)
+        for (int i = firstExtent; i < firstExtent + 4; ++i)
             (extents ? answer : frameSize).push_back(static_cast<long>(Number(argv[i])));
     if (shadow)
         frameSize.assign(4, std::atol(argv[2]));
     const bool sizes = tile || lie || place;
     const int width = sizes ? std::atoi(argv[2]) : 0, height = sizes ? std::atoi(argv[3]) : 0;
-    const auto delay = std::chrono::milliseconds(late ? std::atoi(argv[2]) : 0);
+    const auto delay = std::chrono::milliseconds(late || framing ? std::atoi(argv[2]) : 0);
     if (late || lie)
         answer.assign(4, 0);
 
-    if (tile || reparents || place)
+    if (tile || reparents || place || framing)
         XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
     else
         XSelectInput(display, root, SubstructureNotifyMask);
@@ -274,7 +285,7 @@ int main(int argc, char** argv)
         ClaimEwmh(display, {});
     else if (settling || place)
         ClaimEwmh(display, {"_NET_FRAME_EXTENTS"});
-    else if (!tile && !watch)
+    else if (!tile && !watch)  // framing among them
         ClaimEwmh(display, {"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"});
     XSync(display, False);
     std::puts("ready");
@@ -294,7 +305,36 @@ int main(int argc, char** argv)
             XFlush(display);
             continue;
         }
-        if (event.type == ClientMessage && event.xclient.message_type == requestExtents) {
+        const bool redirected = place || framing;
+        if (redirected && event.type == ClientMessage && event.xclient.message_type == requestExtents)
+            Say("request");
+        else if (redirected && event.type == MapRequest)
+            Say("map");
+        else if (redirected && event.type == ConfigureRequest)
+            Say("configure");
+        if (framing) {
+            // Everything it does, it does late, in the order asked.
+            if (event.type == ClientMessage && event.xclient.message_type == requestExtents)
+                Schedule(
+                    later, delay, [&, asking = event.xclient.window] { AnswerExtents(display, asking, frameSize); });
+            else if (event.type == MapRequest)
+                Schedule(later, delay, [&, client = event.xmaprequest.window] {
+                    if (framed.contains(client))
+                        return;
+                    AnswerExtents(display, client, frameSize);
+                    framed.emplace(client, Reparent(display, client, frameSize));
+                });
+            else if (event.type == ConfigureRequest)
+                Schedule(later, delay, [&, request = event.xconfigurerequest] {
+                    const auto frame = framed.find(request.window);
+                    if (frame == framed.end())
+                        Configure(display, request, tiled);
+                    else
+                        ResizeFramed(display, request, frame->second);
+                });
+            else if (event.type == DestroyNotify)
+                framed.erase(event.xdestroywindow.window);
+        } else if (event.type == ClientMessage && event.xclient.message_type == requestExtents) {
             Say("request");
             const Window asking = event.xclient.window;
             if (silent && std::strcmp(argv[2], "none") != 0)

@@ -94,6 +94,8 @@ struct UndrawableCase {
     const char* line;
     // What a sanitized program is not to report of Mesa itself, if anything.
     const char* sanitizerSuppressions = nullptr;
+    // A library to preload, if any, so that Mesa does the same at every run.
+    const char* preload = nullptr;
 };
 
 // The environment's sanitizer options, with those suppressions added.
@@ -123,7 +125,8 @@ bool IsTheLine(const std::string& text, const std::string& line)
 bool ServerSurvivesABareIndirectFrame()
 {
     XServer server(XServer::Glx::Indirect);
-    Process client({BARE_GLX_WINDOW_PATH, "--once"}, {{"DISPLAY", server.Name()}, {"LIBGL_ALWAYS_INDIRECT", "1"}});
+    Process client({BARE_GLX_WINDOW_PATH, "--once"},
+        {{"DISPLAY", server.Name()}, {"LIBGL_ALWAYS_INDIRECT", "1"}, {"LD_PRELOAD", ZEROED_HEAP_PATH}});
     client.Wait(10s);
     return server.Running();
 }
@@ -143,6 +146,8 @@ TEST_P(GlThatCannotDraw, IsSaidOnceWithTheReasonAndTheProgramRunsOn)
         {"DISPLAY", server.Name()}, {variable, variable == "LD_PRELOAD" ? PreloadWith(gl.value) : gl.value}};
     if (gl.sanitizerSuppressions)
         environment.emplace("ASAN_OPTIONS", SanitizerOptionsWith(gl.sanitizerSuppressions));
+    if (gl.preload)
+        environment.emplace("LD_PRELOAD", PreloadWith(gl.preload));
     auto program = StartProgram(environment);
     Window window = noWindow;
     ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
@@ -168,11 +173,12 @@ INSTANTIATE_TEST_SUITE_P(Gls, GlThatCannotDraw,
             "drawing is unavailable: the GL could not draw the frame (GL_INVALID_OPERATION, OpenGL 3.2 *)"},
         // The GL sent over the X connection for the server to render, as
         // over ssh -X: Xvfb allows it but renders nothing, and the GL names
-        // no version.
+        // no version. Mesa reads past that empty version: with the heap
+        // zeroed (zeroed_heap.cpp) it finds the same there at every run.
         UndrawableCase{"IndirectContext", XServer::Glx::Indirect, "LIBGL_ALWAYS_INDIRECT", "1",
             "drawing is unavailable: the GL reports no version and draws nothing (an indirect context, rendered by the "
             "X server)",
-            INDIRECT_GLX_SUPPRESSIONS},
+            INDIRECT_GLX_SUPPRESSIONS, ZEROED_HEAP_PATH},
         // One that fails twice over: what it says first is all it says.
         UndrawableCase{"NamesNoVersionAndFailsTheFrame", XServer::Glx::On, "LD_PRELOAD", SPEECHLESS_GL_PATH,
             "drawing is unavailable: the GL reports no version and draws nothing (a direct context)"}),

@@ -28,14 +28,16 @@ const Rect designedClientArea{425, 140, 555, 555};
 
 // --- A window manager's check left behind on the root ---------------------
 
-// Starts the program on the server and checks it opens its window as on a
-// bare server: the designed client area, the size hints telling it too
+// Starts the program on the server, with those environment changes, and
+// checks it opens its window as on a bare server: the designed client area, the size hints telling it too
 // (the program asked for no other size, not even one the server refused),
 // the construction drawn, nothing said.
-void ExpectOpensAsOnABareServer(const XServer& server)
+void ExpectOpensAsOnABareServer(const XServer& server, const Process::Environment& environment = {})
 {
     HostileClient x(server.Name());
-    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    Process::Environment changes = environment;
+    changes.emplace("DISPLAY", server.Name());
+    auto program = StartProgram(changes);
     Window window = noWindow;
     ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
     EXPECT_EQ(x.ClientArea(window), designedClientArea);
@@ -315,6 +317,41 @@ TEST(LateFrameAnswer, IsNotWaitedForLongerThanAWindowManagerTakesToAnswer)
     EXPECT_EQ(program->Stderr(), "");
 }
 
+// --- A window manager slower than the start-up's waits ---------------------
+
+// As metacity on a loaded machine: the frame request answered, the window
+// framed and its resize granted, each 400 ms after it was asked for, long
+// after the program has shown its window and bound its context. The frame,
+// learnt late, is fitted all the same, and once the window has its size
+// the construction fills it.
+TEST(SlowWindowManager, FrameLearntLateIsFittedAndTheConstructionFillsTheWindow)
+{
+    const XServer server;
+    auto wm = StartFakeWindowManager(server, {"framing", "400", "4", "6", "20", "8"});
+    XConnection x(server.Name());
+    auto program = StartProgram({{"DISPLAY", server.Name()}});
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
+    const Rect fitted{0, 0, designedClientArea.width - 10, designedClientArea.height - 28};
+    Rect client{};
+    EXPECT_TRUE(Eventually(
+        [&] {
+            client = x.ClientArea(window);
+            return (Rect{0, 0, client.width, client.height}) == fitted;
+        },
+        10s))
+        << "the client area is " << client;
+    Image frame;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            frame = x.Capture(window);
+            return frame.width == fitted.width && frame.height == fitted.height && ShowsTheConstruction(frame);
+        },
+        10s))
+        << "in the " << frame.width << "x" << frame.height << " window: " << ShowsTheConstruction(frame).message();
+    EXPECT_EQ(program->Stderr(), "");
+}
+
 // --- The answer on its way as the window is mapped ------------------------
 
 // The answer given, in the window manager's stead, as the GL context is
@@ -363,6 +400,63 @@ INSTANTIATE_TEST_SUITE_P(Answers, FrameAnswer,
         FrameAnswerCase{"ComeByTheMap", std::chrono::milliseconds::zero(), "ready\nrequest\nresize\nmap\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// --- A frame known, or one the client fits already -------------------------
+
+// Under a window manager that frames the window (as metacity does), with
+// the frame answered by the map (in its stead, as the GL context is made)
+// or told only as it maps the window: the extents are read once, and the
+// client is resized only where it does not fit them. Where the answer came
+// by the map, the extents it sets again as it frames the window are not
+// waited for nor read; a client that fits its frame (an empty one) is not
+// resized to the size it has. What the window manager is asked, and the
+// reads, are counted: none of them costs a wait of the program's own.
+struct KnownFrameCase {
+    const char* name;
+    std::vector<std::string> windowManager;  // the fake window manager's mode
+    const char* answer;                      // the answer given by the map; none if null
+    int width, height;                       // the client area then
+    const char* seen;                        // what the window manager was asked, in order
+};
+
+class KnownFrame : public ::testing::TestWithParam<KnownFrameCase> {};
+
+TEST_P(KnownFrame, IsReadOnceAndTheClientResizedOnlyWhereItDoesNotFit)
+{
+    const KnownFrameCase& c = GetParam();
+    const XServer server;
+    auto wm = StartFakeWindowManager(server, c.windowManager);
+    XConnection x(server.Name());
+    Process::Environment environment{{"DISPLAY", server.Name()}};
+    std::string preloads = EXTENTS_READS_PATH;
+    if (c.answer) {
+        preloads = std::string(FRAME_ANSWER_PATH) + ":" + preloads;
+        environment.emplace("FRAME_ANSWER_DISPLAY", server.Name());
+        environment.emplace("FRAME_ANSWER", c.answer);
+    }
+    environment.emplace("LD_PRELOAD", PreloadWith(preloads));
+    auto program = StartProgram(environment);
+    Window window = noWindow;
+    ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window shown: " << Fate(*program);
+    Image frame;
+    ASSERT_TRUE(WaitForAFrame(x, window, frame)) << Fate(*program);
+    const Rect client = x.ClientArea(window);
+    EXPECT_EQ((Rect{0, 0, client.width, client.height}), (Rect{0, 0, c.width, c.height}))
+        << "the client area is " << client;
+    EXPECT_EQ(wm->Stdout(), c.seen) << "what the window manager was asked, in order";
+    EXPECT_EQ(program->Stdout(), "read\n") << "the reads of the window's _NET_FRAME_EXTENTS";
+    EXPECT_TRUE(ShowsTheConstruction(frame));
+    EXPECT_EQ(program->Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, KnownFrame,
+    ::testing::Values(KnownFrameCase{"AnsweredByTheMap", {"framing", "0", "4", "6", "20", "8"}, "4 6 20 8", 545, 527,
+                          "ready\nrequest\nconfigure\nmap\n"},
+        KnownFrameCase{"EmptyAnsweredByTheMap", {"framing", "0", "0", "0", "0", "0"}, "0 0 0 0", 555, 555,
+            "ready\nrequest\nmap\n"},
+        KnownFrameCase{
+            "EmptyToldAtTheMap", {"place", "555", "555", "0", "0", "0", "0"}, nullptr, 555, 555, "ready\nmap\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // --- _NET_FRAME_EXTENTS that cannot be ------------------------------------
 
 struct ExtentsCase {
@@ -392,6 +486,22 @@ INSTANTIATE_TEST_SUITE_P(Extents, NonsenseFrameExtents,
         ExtentsCase{"AllNearIntMax", "0x7fffffff", "0x7fffffff", "0x7fffffff", "0x7fffffff"},
         ExtentsCase{"TopAtTheLargestCardinal", "0", "0", "0xffffffff", "0"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// --- Extents set before the frame is asked for -----------------------------
+
+// _NET_FRAME_EXTENTS set on the window before the program asks for its
+// frame, once the server has done the program's last request sent through
+// XCB (its read of the check window), are no answer to the request: the
+// window opens as on a bare server, under a window manager that never
+// answers.
+TEST(ExtentsBeforeTheRequest, AreNoAnswer)
+{
+    const XServer server;
+    auto wm = StartFakeWindowManager(server, {"silent", "none"});
+    ASSERT_NO_FATAL_FAILURE(ExpectOpensAsOnABareServer(
+        server, {{"LD_PRELOAD", PreloadWith(EARLY_EXTENTS_PATH)}, {"EARLY_EXTENTS", "30 30 30 30"}}));
+    EXPECT_EQ(wm->Stdout(), "ready\nrequest\nmap\n") << "what the root saw, in order";
+}
 
 // --- A made-up size while the program waits for its frame -----------------
 

@@ -184,6 +184,8 @@ Atom Intern(const char* name)
     return XInternAtom(display, name, False);
 }
 
+unsigned long LastRequest() { return NextRequest(display) - 1; }
+
 XErrorCapture::XErrorCapture() : since_(display ? NextRequest(display) : 0)
 {
     if (current)

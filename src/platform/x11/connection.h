@@ -27,6 +27,12 @@ void EndIfConnectionLost();
 // An atom of this connection, by name.
 Atom Intern(const char* name);
 
+// The serial of the request just made through Xlib. Xlib numbers a request
+// as it makes it; NextRequest before it can be low, by the requests sent
+// through XCB since Xlib's last (the property reads, Mesa's own), which
+// Xlib learns of only then.
+unsigned long LastRequest();
+
 // The X errors of the requests made while it lives, set around the calls
 // whose failure the code that makes them must know of. Errors are never
 // fatal by themselves: the requests of other clients can make ours fail at

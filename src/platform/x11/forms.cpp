@@ -81,6 +81,9 @@ void Handle(const XEvent& event, NativeWindow& window, Requests& requests)
     default:
         break;
     }
+    // A frame the window manager told only once the window was shown.
+    if (window.frameToLearn && LearnFrameLate(window, window.manager, *window.frameToLearn, event))
+        window.frameToLearn.reset();
 }
 
 // Whether the GL can draw into the window at its size; said once when not.

@@ -1,7 +1,6 @@
 #include "frame.h"
 
 #include "connection.h"
-#include "native_window.h"
 #include "window_news.h"
 
 #include <X11/Xatom.h>
@@ -109,6 +108,79 @@ WindowSize ToldSize(const WindowNews& news, WindowSize before)
     return news.resized ? WindowSize{news.width, news.height} : before;
 }
 
+// What the news tells of the frame: whether it is learnt yet, and the
+// frame, where there is one.
+struct FrameLearning {
+    bool learnt = false;
+    std::optional<FrameExtents> frame;
+};
+
+// The frame as the news since the map (or the request) tells it; the
+// property or the frame window read once it is there to read. The window
+// manager shows the window once it has framed it (ICCCM 4.1.4: the map of a
+// withdrawn window is its to carry out; 4.2.1: it may reparent the window
+// first): reparented it into its frame and, where it sets them, set its
+// _NET_FRAME_EXTENTS (EWMH), before or after. A window shown and never
+// reparented has no frame. awesome tells no frame as it takes the window
+// on, and the frame of its title bar a moment later: `emptyAt` is how many
+// changes had come when an empty frame was told of a reparented window (0
+// while none was), and the next one tells the frame. One that speaks EWMH
+// and sets no extents may draw more than a frame round the window (weston's
+// own draws its shadow in the frame window): only a window manager older
+// than EWMH is taken at its frame window (ICCCM 4.2.1: the client's place
+// in its new parent).
+FrameLearning FrameFromNews(
+    const ClientWindow& window, const WindowManagerTraits& manager, const WindowNews& news, int& emptyAt)
+{
+    const int width = window.outer.width, height = window.outer.height;
+    if (!news.mapped)
+        return {};
+    if (manager.setsExtents) {
+        if (news.extentsChanges == 0)
+            return {!news.reparented, std::nullopt};
+        if (emptyAt > 0 && news.extentsChanges <= emptyAt)
+            return {};
+        const auto frame = ToldExtents(window.id, width, height);
+        if (emptyAt == 0 && frame == FrameExtents{} && news.reparented) {
+            emptyAt = news.extentsChanges;
+            return {};
+        }
+        return {true, frame};
+    }
+    if (!manager.ewmh && news.reparented && news.parent != DefaultRootWindow(Connection()))
+        return {true, Plausible(FrameWindowExtents(window.id), width, height)};
+    return {true, std::nullopt};
+}
+
+// Whether the client is to be sized to fit the frame: there is one, the
+// client does not fit it already, and no one else has sized the window. A
+// size that someone else gave the window (a tiling window manager, as it
+// mapped it) is theirs to keep (ICCCM 4.1.5: the window manager may give it
+// another size than it asked for).
+bool NeedsFitting(const ClientWindow& window, const std::optional<FrameExtents>& frame)
+{
+    return frame && window.told == window.asked && window.asked != ClientWithin(window.outer, *frame);
+}
+
+// Sizes the client to fit the frame, where it needs it, and waits for the
+// window manager's grant (ICCCM 4.1.5: a resize is granted by a
+// ConfigureNotify of the new size); whether it came in time. The sizes it
+// tells of its own configures, before and meanwhile, are no answer: fluxbox
+// tells the old size, and one that refuses is waited for to the end.
+bool Fit(ClientWindow& window, const std::optional<FrameExtents>& frame)
+{
+    if (!NeedsFitting(window, frame))
+        return true;
+    const unsigned long resize = ResizeClient(window, ClientWithin(window.outer, *frame));
+    const WindowSize asked = window.asked;
+    const auto granted = [&](const WindowNews& n) {
+        return n.resized && n.width == asked.width && n.height == asked.height;
+    };
+    const WindowNews news = WaitForNews(window.id, resize, Deadline(), granted);
+    window.told = ToldSize(news, window.told);
+    return granted(news);
+}
+
 }  // namespace
 
 WindowManagerQuery AskWindowManager()
@@ -145,18 +217,17 @@ std::optional<FrameRequest> RequestFrame(Window window, const WindowManagerTrait
 {
     if (!manager.answersRequests)
         return std::nullopt;
-    const FrameRequest request{NextRequest(Connection())};
     RequestFrameExtents(window);
+    const FrameRequest request{LastRequest()};
     XFlush(Connection());
     return request;
 }
 
-void ShowFramed(NativeWindow& window)
+std::optional<FrameToLearn> ShowFramed(
+    ClientWindow& window, const WindowManagerTraits& manager, const std::optional<FrameRequest>& request)
 {
     Display* display = Connection();
     const Window id = window.id;
-    const int width = window.outer.width, height = window.outer.height;
-    const std::optional<FrameRequest>& request = window.frameRequest;
 
     // 1. Before the map, the answer to the frame request (EWMH
     // _NET_REQUEST_FRAME_EXTENTS), where one was sent: one look at what has
@@ -167,70 +238,59 @@ void ShowFramed(NativeWindow& window)
         const WindowNews answer = WaitForNews(id, request->serial, std::chrono::steady_clock::now(),
             [](const WindowNews& n) { return n.extentsChanges > 0; });
         if (answer.extentsChanges > 0)
-            known = ToldExtents(id, width, height);
+            known = ToldExtents(id, window.outer.width, window.outer.height);
     }
     // Where it has come, the client is sized to it, and the window manager
     // grants that before the map as the server does: the map's wait sees
     // the new size.
-    if (known)
+    if (NeedsFitting(window, known))
         ResizeClient(window, ClientWithin(window.outer, *known));
 
     // 2. The map. Where the answer is still to come, the news that tells
     // the frame is counted from the request, not the map: an answer given
     // before the map may be read only after it.
-    const unsigned long map = NextRequest(display);
-    const unsigned long since = request && !known ? request->serial : map;
     XMapWindow(display, id);
+    const unsigned long map = LastRequest();
+    const unsigned long since = request && !known ? request->serial : map;
 
-    // 3. The window manager shows the window once it has framed it (ICCCM
-    // 4.1.4: the map of a withdrawn window is its to carry out; 4.2.1: it
-    // may reparent the window first): reparented it into its frame and,
-    // where it sets them, set its _NET_FRAME_EXTENTS (EWMH), before or after. A window shown and never
-    // reparented has no frame. Where the frame is known, the map alone is
-    // waited for.
-    const auto deadline = Deadline();
-    const bool byExtents = !known && window.manager.setsExtents;
-    WindowNews news = WaitForNews(id, since, deadline,
-        [&](const WindowNews& n) { return n.mapped && (!byExtents || n.extentsChanges > 0 || !n.reparented); });
-
-    // 4. The frame, where it was still to be learnt: the extents told
-    // (EWMH _NET_FRAME_EXTENTS), whether the answer to the request or those
-    // set as the window was framed. awesome tells no frame as it takes the
-    // window on, and the frame of its title bar a moment later: that one is
-    // waited for too. One that speaks EWMH and sets no extents may draw more
-    // than a frame round the window (weston's own draws its shadow in the
-    // frame window): only a window manager older than EWMH is taken at its
-    // frame window (ICCCM 4.2.1: the client's place in its new parent).
-    std::optional<FrameExtents> frame;
-    if (!known && news.mapped) {
-        if (byExtents && news.extentsChanges > 0) {
-            frame = ToldExtents(id, width, height);
-            if (frame == FrameExtents{} && news.reparented) {
-                const int seen = news.extentsChanges;
-                news = WaitForNews(id, since, deadline, [&](const WindowNews& n) { return n.extentsChanges > seen; });
-                if (news.extentsChanges > seen)
-                    frame = ToldExtents(id, width, height);
-            }
-        } else if (!window.manager.ewmh && news.reparented && news.parent != DefaultRootWindow(display))
-            frame = Plausible(FrameWindowExtents(id), width, height);
-    }
+    // 3. The wait for the window manager to show the window, and where the
+    // frame is still to be learnt, for the news that tells it
+    // (FrameFromNews). Where the frame is known, the map alone is waited
+    // for.
+    FrameLearning learning;
+    int emptyAt = 0;
+    const WindowNews news = WaitForNews(id, since, Deadline(), [&](const WindowNews& n) {
+        if (known)
+            return n.mapped;
+        learning = FrameFromNews(window, manager, n, emptyAt);
+        return learning.learnt;
+    });
     window.told = ToldSize(news, window.told);
 
-    // 5. A size that someone else gave the window (a tiling window manager,
-    // as it mapped it) is theirs to keep (ICCCM 4.1.5: the window manager
-    // may give it another size than it asked for). Nor is a client that
-    // fits the frame already resized.
-    if (!frame || window.told != window.asked || window.asked == ClientWithin(window.outer, *frame))
-        return;
+    // 4. A window manager slower than the wait (metacity on a loaded
+    // machine) tells the frame later: the event loop takes it then
+    // (LearnFrameLate).
+    if (!known && !learning.learnt)
+        return FrameToLearn{since, emptyAt, {}};
 
-    // 6. The client sized to fit the frame, and the window manager's grant
-    // waited for (ICCCM 4.1.5: a resize is granted by a ConfigureNotify of
-    // the new size). The sizes it tells of its own configures, before and
-    // meanwhile, are no answer: fluxbox tells the old size, and one that
-    // refuses is waited for to the end.
-    const unsigned long resize = ResizeClient(window, ClientWithin(window.outer, *frame));
-    const WindowSize asked = window.asked;
-    news = WaitForNews(id, resize, Deadline(),
-        [&](const WindowNews& n) { return n.resized && n.width == asked.width && n.height == asked.height; });
-    window.told = ToldSize(news, window.told);
+    // 5. The client sized to fit the frame, where it was learnt only now;
+    // a grant that comes later is the event loop's to see.
+    if (!Fit(window, learning.frame))
+        window.fittedLate = true;
+    return std::nullopt;
+}
+
+bool LearnFrameLate(
+    ClientWindow& window, const WindowManagerTraits& manager, FrameToLearn& toLearn, const XEvent& event)
+{
+    if (event.xany.window != window.id)
+        return false;
+    AddNews(toLearn.news, window.id, toLearn.since, Intern("_NET_FRAME_EXTENTS"), event);
+    const FrameLearning learning = FrameFromNews(window, manager, toLearn.news, toLearn.emptyAt);
+    if (!learning.learnt)
+        return false;
+    const WindowSize before = window.asked;
+    Fit(window, learning.frame);
+    window.fittedLate = window.asked != before;
+    return true;
 }

@@ -5,17 +5,13 @@
 // window, and its client sized to fit.
 #pragma once
 
+#include "client_window.h"
 #include "property_reads.h"
+#include "window_news.h"
 
 #include <X11/Xlib.h>
 
 #include <optional>
-
-// A size in pixels.
-struct WindowSize {
-    int width = 0, height = 0;
-    bool operator==(const WindowSize&) const = default;
-};
 
 struct FrameExtents {
     long left = 0, right = 0, top = 0, bottom = 0;
@@ -62,13 +58,30 @@ struct FrameRequest {
 // if it has come by then, else with what the window manager does at the map.
 std::optional<FrameRequest> RequestFrame(Window window, const WindowManagerTraits& manager);
 
-struct NativeWindow;
+// The frame still to be learnt once the window is shown: the window
+// manager was slower than the waits. `since` is the request from which the
+// news that tells it counts; `news` is what the event loop has seen since;
+// `emptyAt` as FrameFromNews (frame.cpp) keeps it.
+struct FrameToLearn {
+    unsigned long since = 0;
+    int emptyAt = 0;
+    WindowNews news;
+};
 
 // Maps the window, the first time, and learns its frame: the answer to the
-// request taken if it has come, and the client sized to it before the map;
-// else, after the map, the frame the window manager tells or puts round the
-// window, and the client sized to fit, unless someone else has sized it.
-// Each wait is short and bounded. The window's sizes are its own
-// (native_window.h): the client is sized through ResizeClient, and the
-// size the server last told is left in the window.
-void ShowFramed(NativeWindow& window);
+// request, where one was sent, taken if it has come, and the client sized
+// to it before the map; else, after the map, the frame the window manager
+// tells or puts round the window, and the client sized to fit, unless
+// someone else has sized it. Each wait is short and bounded. The client is
+// sized through ResizeClient, and the size the server last told is left in
+// the window. Where the frame is not learnt by the end of the waits, what
+// is still to be learnt is returned, for the event loop.
+std::optional<FrameToLearn> ShowFramed(
+    ClientWindow& window, const WindowManagerTraits& manager, const std::optional<FrameRequest>& request);
+
+// Takes one event from the event loop, while the frame is still to be
+// learnt, after the loop has taken the window's size from it; once the
+// news tells the frame, the client is sized to fit as ShowFramed would have
+// done, and true is returned: there is nothing more to learn.
+bool LearnFrameLate(
+    ClientWindow& window, const WindowManagerTraits& manager, FrameToLearn& toLearn, const XEvent& event);

@@ -140,26 +140,6 @@ void SetProtocols(Window window)
     XSetWMHints(Connection(), window, &hints);
 }
 
-// Where the window is to stand and how large it is. The position is the
-// user's and the program's own (evilwm and fvwm honour only the first), and
-// with north-west gravity it is the frame's top-left corner, not the client's.
-void SetSizeHints(const NativeWindow& window, int maxWidth, int maxHeight)
-{
-    XSizeHints hints{};
-    hints.flags = USPosition | PPosition | PSize | PWinGravity;
-    hints.x = window.left;
-    hints.y = window.top;
-    hints.width = window.asked.width;
-    hints.height = window.asked.height;
-    hints.win_gravity = NorthWestGravity;
-    if (maxWidth > 0 && maxHeight > 0) {
-        hints.flags |= PMaxSize;
-        hints.max_width = maxWidth;
-        hints.max_height = maxHeight;
-    }
-    XSetWMNormalHints(Connection(), window.id, &hints);
-}
-
 // Makes the X window for the native window with the visual, at the
 // window's place and size, with the form's caption and colour, and sets its
 // properties. Nothing is waited for: the next reply tells whether the
@@ -182,7 +162,7 @@ void MakeXWindow(NativeWindow& window, const TForm& form, Visual* visual, int de
     SetCaption(window.id, form.Caption);
     SetOwner(window.id);
     SetProtocols(window.id);
-    SetSizeHints(window, 0, 0);
+    SetSizeHints(window);
     window.told = window.asked;
 }
 
@@ -218,16 +198,6 @@ void FindConfigs(DeviceContext& dc)
 }
 
 }  // namespace
-
-unsigned long ResizeClient(NativeWindow& window, WindowSize client)
-{
-    window.asked = client;
-    SetSizeHints(window, 0, 0);
-    const unsigned long request = NextRequest(Connection());
-    XResizeWindow(
-        Connection(), window.id, static_cast<unsigned>(window.asked.width), static_cast<unsigned>(window.asked.height));
-    return request;
-}
 
 // The window's frame, and the first binding's viewport, in two steps: a
 // window's visual is fixed when it is made, so it is made once, with the
@@ -275,12 +245,13 @@ void ShowNativeWindow(NativeWindow& window)
     if (window.shown)
         return;
     window.shown = true;
-    ShowFramed(window);
+    window.frameToLearn = ShowFramed(window, window.manager, window.frameRequest);
 }
 
-void LimitNativeWindowSize(const NativeWindow& window, int maxWidth, int maxHeight)
+void LimitNativeWindowSize(NativeWindow& window, int maxWidth, int maxHeight)
 {
-    SetSizeHints(window, maxWidth, maxHeight);
+    window.largest = {maxWidth, maxHeight};
+    SetSizeHints(window);
 }
 
 void DestroyNativeWindow(NativeWindow* window)

@@ -2,6 +2,7 @@
 // context that belong to it. Only the X11 backend includes this header.
 #pragma once
 
+#include "client_window.h"
 #include "frame.h"
 #include "platform/forms.h"
 
@@ -39,27 +40,19 @@ struct RenderingContext {
     bool sizeReported = false;
 };
 
-// The window's sizes: `outer` is the form's, frame included; `asked` the
-// client's, as the program last asked the server for it (the form's at
-// first, then the outer size less the frame); `told` the client's as the
-// server last told it, which another client or the window manager may have
-// given it.
-struct NativeWindow {
-    // The X window's id.
-    Window id = 0;
+// The window, its sizes among them (client_window.h), and what was made for
+// it.
+struct NativeWindow : ClientWindow {
     Visual* visual = nullptr;
     Colormap colormap = 0;
-    // Where its frame is to stand, as the size hints say.
-    int left = 0, top = 0;
-    WindowSize asked{};
-    WindowSize outer{};
     // The window manager, and the frame asked of it before the map, if it
     // was.
     WindowManagerTraits manager;
     std::optional<FrameRequest> frameRequest;
-    // Set once the window has been mapped and framed.
+    // Set once the window has been mapped and framed; and the frame, where
+    // it was still to be learnt then.
     bool shown = false;
-    WindowSize told{};
+    std::optional<FrameToLearn> frameToLearn;
     // Set by the first frame presented: from then on the window's own
     // background is no longer shown.
     bool presented = false;
@@ -79,13 +72,8 @@ NativeWindow* CreateNativeWindow(const TForm& form);
 // the client area final.
 void ShowNativeWindow(NativeWindow& window);
 
-// Sizes the window's client, as asked, and the size hints with it; returns
-// the resize request's serial. The one way the client's size is asked for
-// once the window is made.
-unsigned long ResizeClient(NativeWindow& window, WindowSize client);
-
 // Destroys the window and what was made for it.
 void DestroyNativeWindow(NativeWindow* window);
 
 // Tells the window manager the window can grow no larger than this.
-void LimitNativeWindowSize(const NativeWindow& window, int maxWidth, int maxHeight);
+void LimitNativeWindowSize(NativeWindow& window, int maxWidth, int maxHeight);

@@ -96,6 +96,15 @@ void FirstBinding(RenderingContext& rc)
     rc.bound = true;
 }
 
+// The viewport, where the client was fitted to its frame only after the
+// first binding and the window now has that size: the client area as the
+// first binding would have seen it, had the window manager been quicker.
+void RetakeViewport(NativeWindow& window)
+{
+    glViewport(0, 0, window.told.width, window.told.height);
+    window.fittedLate = false;
+}
+
 // Whether the window's size has changed since the context was first bound,
 // with no frame presented yet: a window manager can resize a window as it
 // maps it.
@@ -171,6 +180,8 @@ bool wglMakeCurrent(HDC dc, HGLRC rc)
         return false;
     if (!rc->bound)
         FirstBinding(*rc);
+    if (dc->window->fittedLate && dc->window->told == dc->window->asked)
+        RetakeViewport(*dc->window);
     return true;
 }
 

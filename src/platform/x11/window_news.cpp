@@ -16,24 +16,31 @@ struct Scan {
     WindowNews news;
 };
 
-// Adds the event to the news if it is about the window and came after the
-// request. Xlib calls a predicate with its connection held, so it makes no
-// Xlib call of its own; it keeps every event where it is.
+// Adds each event to the news. Xlib calls a predicate with its connection
+// held, so it makes no Xlib call of its own; it keeps every event where it
+// is.
 Bool Note(Display* /*display*/, XEvent* event, XPointer scan)  // NOLINT(readability-non-const-parameter)
 {
     auto& s = *reinterpret_cast<Scan*>(scan);
-    if (event->xany.window != s.window)
-        return False;
-    WindowNews& news = s.news;
+    AddNews(s.news, s.window, s.since, s.extents, *event);
+    return False;
+}
+
+}  // namespace
+
+void AddNews(WindowNews& news, Window window, unsigned long sinceRequest, Atom extents, const XEvent& event)
+{
+    if (event.xany.window != window)
+        return;
     // The size is the last the server told, whenever it told it.
-    if (event->type == ConfigureNotify && !event->xconfigure.send_event) {
+    if (event.type == ConfigureNotify && !event.xconfigure.send_event) {
         news.resized = true;
-        news.width = event->xconfigure.width;
-        news.height = event->xconfigure.height;
+        news.width = event.xconfigure.width;
+        news.height = event.xconfigure.height;
     }
-    if (event->xany.serial < s.since)
-        return False;
-    switch (event->type) {
+    if (event.xany.serial < sinceRequest)
+        return;
+    switch (event.type) {
     case MapNotify:
         news.mapped = true;
         break;
@@ -42,18 +49,15 @@ Bool Note(Display* /*display*/, XEvent* event, XPointer scan)  // NOLINT(readabi
         break;
     case ReparentNotify:
         news.reparented = true;
-        news.parent = event->xreparent.parent;
+        news.parent = event.xreparent.parent;
         break;
     case PropertyNotify:
-        news.extentsChanges += event->xproperty.atom == s.extents ? 1 : 0;
+        news.extentsChanges += event.xproperty.atom == extents ? 1 : 0;
         break;
     default:
         break;
     }
-    return False;
 }
-
-}  // namespace
 
 WindowNews WaitForNews(Window window, unsigned long sinceRequest, std::chrono::steady_clock::time_point deadline,
     const std::function<bool(const WindowNews&)>& enough)

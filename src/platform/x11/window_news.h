@@ -23,6 +23,11 @@ struct WindowNews {
     int width = 0, height = 0;
 };
 
+// Adds the event to the news of the window since the request with that
+// serial, if it is about the window; `extents` is _NET_FRAME_EXTENTS's atom.
+// It makes no Xlib call.
+void AddNews(WindowNews& news, Window window, unsigned long sinceRequest, Atom extents, const XEvent& event);
+
 // Waits, sleeping in poll(), until the news of the window since the request
 // with that serial is enough, or the deadline passes; returns the news.
 WindowNews WaitForNews(Window window, unsigned long sinceRequest, std::chrono::steady_clock::time_point deadline,
