@@ -12,6 +12,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -65,11 +66,16 @@ std::unique_ptr<Process> StartBareGlxWindow(const std::string& display)
 
 struct RoundTripCase {
     const char* name;
-    WindowManagerKind windowManager;
-    // The round trips of the program's own: the one that tells the window
-    // was made, which brings the root's reads; where a window manager
-    // names its check window, that window's read; under one that answers,
-    // the frame it tells. The atoms go with the GL's first request.
+    std::optional<WindowManager::Kind> windowManager;
+    // The round trips the program may make beyond the bare GLX window's.
+    // What it asks of the root and of the check window goes out on a
+    // thread of its own as the GL sets up, and whether the window was made
+    // is told by the GL's next reply: none of its own on a bare server.
+    // Under a window manager that speaks EWMH, the read of the frame it
+    // tells (the answer to the frame request, or the extents it sets as it
+    // frames the window: a PropertyNotify carries no value). One older than
+    // EWMH (twm) is read at its frame window: the tree up to the root, both
+    // geometries and the client's place in the root.
     int own;
 };
 
@@ -80,8 +86,8 @@ class RoundTripsBeforeTheFirstFrame : public ::testing::TestWithParam<RoundTripC
 protected:
     void SetUp() override
     {
-        if (GetParam().windowManager == WindowManagerKind::Openbox)
-            windowManager = std::make_unique<WindowManager>(server);
+        if (GetParam().windowManager)
+            windowManager = std::make_unique<WindowManager>(server, *GetParam().windowManager);
     }
 
     // How many more the program may make than the bare GLX window, whose
@@ -101,12 +107,17 @@ TEST_P(RoundTripsBeforeTheFirstFrame, AreTheGlsAndXlibsAndAFewOfItsOwn)
     const auto startProgram = [](const std::string& display) { return StartProgram({{"DISPLAY", display}}); };
     const int program = RoundTrips(server, startProgram);
     ASSERT_GE(program, 0) << "the program showed no frame";
-    EXPECT_LE(program, bare + OwnRoundTrips()) << "the bare GLX window made " << bare;
+    EXPECT_LE(program, bare + OwnRoundTrips()) << "the program made " << program << ", the bare GLX window " << bare;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RoundTripsBeforeTheFirstFrame,
-    ::testing::Values(
-        RoundTripCase{"BareX", WindowManagerKind::None, 1}, RoundTripCase{"Openbox", WindowManagerKind::Openbox, 3}),
+    ::testing::Values(RoundTripCase{"BareX", std::nullopt, 0},
+        RoundTripCase{"Openbox", WindowManager::Kind::Openbox, 1},
+        RoundTripCase{"Fluxbox", WindowManager::Kind::Fluxbox, 1},
+        RoundTripCase{"Icewm", WindowManager::Kind::Icewm, 1}, RoundTripCase{"Xfwm4", WindowManager::Kind::Xfwm4, 1},
+        RoundTripCase{"Jwm", WindowManager::Kind::Jwm, 1}, RoundTripCase{"Metacity", WindowManager::Kind::Metacity, 1},
+        RoundTripCase{"Twm", WindowManager::Kind::Twm, 5}, RoundTripCase{"Fvwm", WindowManager::Kind::Fvwm, 1},
+        RoundTripCase{"Awesome", WindowManager::Kind::Awesome, 1}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The count is the client's own: the same when the client is paused again

@@ -45,8 +45,9 @@ struct RenderingContext {
 // server last told it, which another client or the window manager may have
 // given it.
 struct NativeWindow {
-    // The X window's id.
+    // The X window's id, and the sequence of the request that made it.
     Window id = 0;
+    unsigned making = 0;
     Visual* visual = nullptr;
     Colormap colormap = 0;
     // Where its frame is to stand, as the size hints say.
