@@ -12,7 +12,8 @@
 
 // A window's device context: the GL framebuffer configurations its screen
 // offers for it, best first, found when the window is made, and the one set
-// on it (null while none is set).
+// on it (null while none is set); the GLX window, made with it at the first
+// binding.
 struct DeviceContext {
     NativeWindow* window;
     bool searched = false, glx = false;
