@@ -14,7 +14,10 @@
 // round trips made before it, are counted. Then the program's first frame
 // under each window manager it is tested under, set beside openbox's round
 // by round, with the same-work floor's beside it: what the window manager
-// costs any window. Prints the tables with their targets.
+// costs any window. Then the round trips of the program and the same-work
+// floor before the first frame, on a bare server and under each window
+// manager, over a link that follows the program, so that each count is the
+// program's own whatever the load. Prints the tables with their targets.
 // Given another build of the program, measures it in the same rounds too,
 // and sets its figures beside this build's.
 //
