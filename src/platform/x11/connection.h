@@ -24,7 +24,8 @@ void CloseConnection();
 // has noticed it.
 void EndIfConnectionLost();
 
-// An atom of this connection, by name.
+// An atom of this connection, by name; one not interned as the connection
+// opened is asked for through Xlib (on the window's thread only).
 Atom Intern(const char* name);
 
 // The atom, where it was among those interned as the connection opened and
