@@ -394,16 +394,24 @@ TEST(LossAsTheContextIsMade, IsSaidAsTheLossNotAsNoDrawing)
 // --- A window the server refuses to make -----------------------------------
 
 // The server refuses the window (a width of 0: BadValue). The program says
-// so in one line and ends, bare or under a window manager, though it waits
-// for no answer of the server's to learn it: nothing that the GL set up
-// meanwhile, nor the window's showing, is said first.
-class RefusedWindow : public ::testing::TestWithParam<WindowManagerKind> {};
+// so in one line and ends, bare, under a window manager or on a server
+// without GLX: nothing that the GL set up, nor that drawing is
+// unavailable, is said first.
+struct RefusedWindowCase {
+    const char* name;
+    XServer::Glx glx;
+    WindowManagerKind windowManager;
+};
+
+void PrintTo(const RefusedWindowCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedWindow : public ::testing::TestWithParam<RefusedWindowCase> {};
 
 TEST_P(RefusedWindow, IsSaidInOneLine)
 {
-    const XServer server;
+    const XServer server(GetParam().glx);
     std::unique_ptr<WindowManager> windowManager;
-    if (GetParam() == WindowManagerKind::Openbox)
+    if (GetParam().windowManager == WindowManagerKind::Openbox)
         windowManager = std::make_unique<WindowManager>(server);
     auto program = StartProgram({{"DISPLAY", server.Name()}, {"LD_PRELOAD", PreloadWith(REFUSED_WINDOW_PATH)}});
     const auto status = program->Wait(20s);
@@ -414,7 +422,10 @@ TEST_P(RefusedWindow, IsSaidInOneLine)
         "request 1.0)\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Servers, RefusedWindow, ::testing::Values(WindowManagerKind::None, WindowManagerKind::Openbox), Name);
+INSTANTIATE_TEST_SUITE_P(Servers, RefusedWindow,
+    ::testing::Values(RefusedWindowCase{"BareX", XServer::Glx::On, WindowManagerKind::None},
+        RefusedWindowCase{"Openbox", XServer::Glx::On, WindowManagerKind::Openbox},
+        RefusedWindowCase{"WithoutGlx", XServer::Glx::Off, WindowManagerKind::None}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -67,15 +67,16 @@ std::unique_ptr<Process> StartBareGlxWindow(const std::string& display)
 struct RoundTripCase {
     const char* name;
     std::optional<WindowManager::Kind> windowManager;
-    // The round trips the program may make beyond the bare GLX window's.
-    // What it asks of the root and of the check window goes out on a
-    // thread of its own as the GL sets up, and whether the window was made
-    // is told by the GL's next reply: none of its own on a bare server.
-    // Under a window manager that speaks EWMH, the read of the frame it
-    // tells (the answer to the frame request, or the extents it sets as it
-    // frames the window: a PropertyNotify carries no value). One older than
-    // EWMH (twm) is read at its frame window: the tree up to the root, both
-    // geometries and the client's place in the root.
+    // The round trips the program may make beyond the bare GLX window's:
+    // the one that brings the root's reads, and with them the outcome of
+    // the window's making (both sent after the GL has set up); where a
+    // window manager speaks EWMH, the read of the check window the root
+    // names, and the read of the frame it tells (the answer to the frame
+    // request, or the extents it sets as it frames the window: a
+    // PropertyNotify carries no value). One older than EWMH (twm) is read
+    // at its frame window instead: the tree up to the root, both geometries
+    // and the client's place in the root. The atoms go with the GL's first
+    // request.
     int own;
 };
 
@@ -111,13 +112,13 @@ TEST_P(RoundTripsBeforeTheFirstFrame, AreTheGlsAndXlibsAndAFewOfItsOwn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RoundTripsBeforeTheFirstFrame,
-    ::testing::Values(RoundTripCase{"BareX", std::nullopt, 0},
-        RoundTripCase{"Openbox", WindowManager::Kind::Openbox, 1},
-        RoundTripCase{"Fluxbox", WindowManager::Kind::Fluxbox, 1},
-        RoundTripCase{"Icewm", WindowManager::Kind::Icewm, 1}, RoundTripCase{"Xfwm4", WindowManager::Kind::Xfwm4, 1},
-        RoundTripCase{"Jwm", WindowManager::Kind::Jwm, 1}, RoundTripCase{"Metacity", WindowManager::Kind::Metacity, 1},
-        RoundTripCase{"Twm", WindowManager::Kind::Twm, 5}, RoundTripCase{"Fvwm", WindowManager::Kind::Fvwm, 1},
-        RoundTripCase{"Awesome", WindowManager::Kind::Awesome, 1}),
+    ::testing::Values(RoundTripCase{"BareX", std::nullopt, 1},
+        RoundTripCase{"Openbox", WindowManager::Kind::Openbox, 3},
+        RoundTripCase{"Fluxbox", WindowManager::Kind::Fluxbox, 3},
+        RoundTripCase{"Icewm", WindowManager::Kind::Icewm, 3}, RoundTripCase{"Xfwm4", WindowManager::Kind::Xfwm4, 3},
+        RoundTripCase{"Jwm", WindowManager::Kind::Jwm, 3}, RoundTripCase{"Metacity", WindowManager::Kind::Metacity, 3},
+        RoundTripCase{"Twm", WindowManager::Kind::Twm, 6}, RoundTripCase{"Fvwm", WindowManager::Kind::Fvwm, 3},
+        RoundTripCase{"Awesome", WindowManager::Kind::Awesome, 3}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The count is the client's own: the same when the client is paused again

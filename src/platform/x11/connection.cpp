@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -34,9 +33,8 @@ int connectionFd = -1;
 struct sigaction previousSegv = {}, previousBus = {};
 
 // Every atom the backend names, asked for together as the connection opens
-// and taken at the first Intern or Interned, on whichever thread comes
-// first: the replies come in with the GL's first round trip, so that over a
-// remote link they cost none of their own.
+// and taken at the first Intern: the replies come in with the GL's first
+// round trip, so that over a remote link they cost none of their own.
 const char* const atomNames[] = {"COMPOUND_TEXT", "UTF8_STRING", "WM_NAME", "WM_ICON_NAME", "_NET_WM_NAME",
     "_NET_WM_ICON_NAME", "_NET_WM_PID", "WM_CLIENT_MACHINE", "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_PING",
     "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"};
@@ -44,7 +42,7 @@ constexpr std::size_t atomCount = std::size(atomNames);
 xcb_intern_atom_cookie_t atomCookies[atomCount] = {};
 // None where the server's answer has not been taken, or was no atom.
 Atom atoms[atomCount] = {};
-std::once_flag atomsTaken;
+bool atomsAsked = false;
 
 // Sends the interning of every atom; nothing is waited for.
 void AskAtoms()
@@ -53,12 +51,16 @@ void AskAtoms()
     for (std::size_t i = 0; i < atomCount; ++i)
         atomCookies[i] =
             xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(atomNames[i])), atomNames[i]);
+    atomsAsked = true;
 }
 
-// Takes the answers to AskAtoms. One that failed (its error is no fault of
-// the program's) is asked for again through Xlib when used.
+// Takes the answers to AskAtoms, once. One that failed (its error is no
+// fault of the program's) is asked for again through Xlib when used.
 void TakeAtoms()
 {
+    if (!atomsAsked)
+        return;
+    atomsAsked = false;
     xcb_connection_t* connection = XGetXCBConnection(display);
     for (std::size_t i = 0; i < atomCount; ++i) {
         xcb_generic_error_t* error = nullptr;
@@ -128,9 +130,6 @@ void CatchFaultsAfterLoss()
 
 void OpenConnection()
 {
-    // The window manager is learnt on a thread of its own while the GL sets
-    // up on this one (native_window.cpp): Xlib is to lock the connection.
-    XInitThreads();
     OpenClosedStandardDescriptors();
     // A write to a connection or a stderr whose other end has gone fails
     // with EPIPE instead of killing the program; Xlib then reports the loss.
@@ -176,19 +175,13 @@ void CloseConnection()
     connectionFd = -1;
 }
 
-Atom Interned(const char* name)
-{
-    std::call_once(atomsTaken, TakeAtoms);
-    for (std::size_t i = 0; i < atomCount; ++i)
-        if (std::strcmp(name, atomNames[i]) == 0)
-            return atoms[i];
-    return None;
-}
-
 Atom Intern(const char* name)
 {
-    const Atom atom = Interned(name);
-    return atom != None ? atom : XInternAtom(display, name, False);
+    TakeAtoms();
+    for (std::size_t i = 0; i < atomCount; ++i)
+        if (atoms[i] != None && std::strcmp(name, atomNames[i]) == 0)
+            return atoms[i];
+    return XInternAtom(display, name, False);
 }
 
 XErrorCapture::XErrorCapture() : since_(display ? NextRequest(display) : 0)

@@ -24,14 +24,8 @@ void CloseConnection();
 // has noticed it.
 void EndIfConnectionLost();
 
-// An atom of this connection, by name; one not interned as the connection
-// opened is asked for through Xlib (on the window's thread only).
+// An atom of this connection, by name.
 Atom Intern(const char* name);
-
-// The atom, where it was among those interned as the connection opened and
-// the server gave it; else None. It never asks the server again, and only
-// XCB is used: any thread may call it.
-Atom Interned(const char* name);
 
 // The X errors of the requests made while it lives, set around the calls
 // whose failure the code that makes them must know of. Errors are never

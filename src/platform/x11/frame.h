@@ -32,9 +32,9 @@ struct WindowManagerTraits {
     bool setsExtents = false;
 };
 
-// What the root tells of the window manager, asked while the GL sets up
-// so that the replies come in with the GL's round trips; then the read of
-// the check window it names.
+// What the root tells of the window manager, asked with the window's own
+// requests so that the replies come in with the round trip that tells
+// whether it was made; then the read of the check window it names.
 struct WindowManagerQuery {
     PropertyRead check, supported;
     Window checkWindow = None;

@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -198,8 +197,8 @@ void MakeXWindow(NativeWindow& window, const TForm& form, Visual* visual, int de
 }
 
 // Ends the program if the server refused to make the window. Where a reply
-// to a later request has come (the GL's, as it makes its context), the
-// outcome is known already and nothing is waited for.
+// to a later request has come, the outcome is known already and nothing is
+// waited for.
 void CheckMade(const NativeWindow& window)
 {
     Display* display = Connection();
@@ -236,23 +235,6 @@ void FindConfigs(DeviceContext& dc)
     dc.glx = dc.configCount > 0 || HasGlx();
 }
 
-// What the root tells of the window manager, asked as soon as the atoms'
-// replies come, and the read of the check window it names sent as soon as
-// the root's reply comes: on a thread of its own, while this one sets up
-// the GL, so that both ride the round trips the GL makes meanwhile. Only
-// XCB is used there, and only its own replies are waited for. Where the
-// atoms were not given, it asks nothing, and the window's thread asks
-// through Xlib once the GL is set up.
-std::optional<WindowManagerQuery> AskWindowManagerMeanwhile()
-{
-    if (Interned("_NET_SUPPORTING_WM_CHECK") == None || Interned("_NET_SUPPORTED") == None)
-        return std::nullopt;
-    WindowManagerQuery query = AskWindowManager();
-    AskCheckWindow(query);
-    xcb_flush(XGetXCBConnection(Connection()));
-    return query;
-}
-
 }  // namespace
 
 unsigned long ResizeClient(NativeWindow& window, WindowSize client)
@@ -282,19 +264,8 @@ NativeWindow* CreateNativeWindow(const TForm& form)
     window->left = form.Left;
     window->top = form.Top;
     window->asked = window->outer = {form.Width, form.Height};
-    // The atoms' replies come in with the GL's first round trip, and the
-    // window manager's with the next ones: by the time the configurations
-    // are found, the thread that asks has ended, or is about to.
-    std::optional<WindowManagerQuery> query;
-    {
-        std::jthread asking([&query] { query = AskWindowManagerMeanwhile(); });
-        FindConfigs(window->dc);
-    }
-    // An atom refused: asked here, each read waited for.
-    if (!query) {
-        query = AskWindowManager();
-        AskCheckWindow(*query);
-    }
+    // The atoms' replies come in with the GL's first round trip.
+    FindConfigs(window->dc);
     XVisualInfo* visual =
         window->dc.configCount > 0 ? glXGetVisualFromFBConfig(display, window->dc.configs[0]) : nullptr;
     if (visual)
@@ -304,7 +275,15 @@ NativeWindow* CreateNativeWindow(const TForm& form)
             DefaultDepth(display, DefaultScreen(display)));
     if (visual)
         XFree(visual);
-    window->manager = DescribeWindowManager(*query);
+    // The root's reads go out after the window: the round trip that brings
+    // their replies brings the window's outcome before them, so the check
+    // waits for nothing more. Where the root names a check window, its own
+    // read costs a round trip of its own: what it is read for is in the
+    // root's reply.
+    WindowManagerQuery query = AskWindowManager();
+    AskCheckWindow(query);
+    CheckMade(*window);
+    window->manager = DescribeWindowManager(query);
     window->frameRequest = RequestFrame(window->id, window->manager);
     return window;
 }
@@ -314,7 +293,6 @@ void ShowNativeWindow(NativeWindow& window)
     if (window.shown)
         return;
     window.shown = true;
-    CheckMade(window);
     ShowFramed(window);
 }
 
