@@ -249,14 +249,13 @@ unsigned long ResizeClient(NativeWindow& window, WindowSize client)
 
 // The window's frame, and the first binding's viewport, in two steps: a
 // window's visual is fixed when it is made, so it is made once, with the
-// visual of the configuration ChoosePixelFormat ranks first. What the
-// window manager tells of itself is learnt while the GL finds its
-// configurations; one that offers to answer _NET_REQUEST_FRAME_EXTENTS is
-// asked as the window is made, so that it answers while the GL is set up;
-// at the first binding (or the form's Show, if no context is ever bound)
-// the window is shown with its frame learnt and its client sized to fit, in
-// the order frame.cpp's ShowFramed gives, before the context binds. The
-// form's grey shows meanwhile, for the few milliseconds this takes.
+// visual of the configuration ChoosePixelFormat ranks first. A window
+// manager that offers to answer _NET_REQUEST_FRAME_EXTENTS is asked as the
+// window is made, so that it answers while the GL is set up; at the first
+// binding (or the form's Show, if no context is ever bound) the window is
+// shown with its frame learnt and its client sized to fit, in the order
+// frame.cpp's ShowFramed gives, before the context binds. The form's grey
+// shows meanwhile, for the few milliseconds this takes.
 NativeWindow* CreateNativeWindow(const TForm& form)
 {
     Display* display = Connection();
