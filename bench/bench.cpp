@@ -14,7 +14,10 @@
 // round trips made before it, are counted. Then the program's first frame
 // under each window manager it is tested under, set beside openbox's round
 // by round, with the same-work floor's beside it: what the window manager
-// costs any window. Prints the tables with their targets.
+// costs any window. Then the round trips of the program and the same-work
+// floor before the first frame, on a bare server and under each window
+// manager, over a link that follows the program, so that each count is the
+// program's own whatever the load. Prints the tables with their targets.
 // Given another build of the program, measures it in the same rounds too,
 // and sets its figures beside this build's.
 //
@@ -75,6 +78,11 @@ using Figure = double Figures::*;
 
 // Each way over the remote link.
 constexpr auto linkDelay = 10ms;
+// Each way over the link the round trips under each window manager are
+// counted on, and in how many rounds: the link follows the program
+// (XLink::Follow), so that the count is its own whatever the load.
+constexpr auto countingLinkDelay = 5ms;
+constexpr int countingRounds = 3;
 
 // A duration in milliseconds.
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -218,6 +226,20 @@ Figures Measure(XConnection& x, const std::string& display, const std::vector<st
     return figures;
 }
 
+// Closes the program's window as its close button would, and waits for it
+// to end; the same-work floor, which takes part in no protocol, is ended.
+void Close(XConnection& x, Process& process, Window window, const std::vector<std::string>& argv)
+{
+    if (argv.front() == SAME_WORK_PATH) {
+        process.Kill();
+        return;
+    }
+    // Not every window manager takes _NET_CLOSE_WINDOW: what its close
+    // button sends.
+    x.SendDeleteWindow(window);
+    AwaitEndAfterClose(x, process, window, argv[0]);
+}
+
 // Starts the program and times its first frame, then closes it.
 double MeasureFirstFrame(XConnection& x, const std::string& display, const std::vector<std::string>& argv)
 {
@@ -225,28 +247,76 @@ double MeasureFirstFrame(XConnection& x, const std::string& display, const std::
     Process process(argv, {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
     const Window window = AwaitFirstFrame(x, process, argv);
     const double ms = Milliseconds(Clock::now() - start);
-    // The same-work floor takes part in no protocol: it is ended.
-    if (argv.front() == SAME_WORK_PATH) {
-        process.Kill();
-        return ms;
-    }
-    // Not every window manager takes _NET_CLOSE_WINDOW: what its close
-    // button sends.
-    x.SendDeleteWindow(window);
-    AwaitEndAfterClose(x, process, window, argv[0]);
+    Close(x, process, window, argv);
     return ms;
 }
 
-// One server under each of the window managers the window is tested under.
+// The round trips the program makes before its first frame over a link to
+// the display, the link following it; then it is closed.
+double RoundTripsOverTheLink(XConnection& x, const std::string& display, const std::vector<std::string>& argv)
+{
+    XLink link(display, countingLinkDelay, XLink::Following::Later);
+    Process process(argv, {{"DISPLAY", link.Name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    link.Follow(process.Pid());
+    const Window window = AwaitFirstFrame(x, process, argv);
+    Await("the round trips' count", [&] { return link.RoundTripsBeforeFirstImage() >= 0; });
+    const int trips = link.RoundTripsBeforeFirstImage();
+    Close(x, process, window, argv);
+    return trips;
+}
+
+// One server under each of the window managers the window is tested under,
+// or none.
 struct Desktop {
-    WindowManager::Kind kind;
+    std::optional<WindowManager::Kind> kind;
     std::unique_ptr<XServer> server;
     std::unique_ptr<WindowManager> windowManager;
     std::unique_ptr<XConnection> x;
     // The first frame of the program, the same-work floor and the other
-    // build, run by run.
+    // build, run by run; the round trips of the program and the same-work
+    // floor over the link, in the counting rounds.
     std::vector<double> program, sameWork, other;
+    std::vector<double> programTrips, sameWorkTrips;
 };
+
+// The desktop's name: its window manager's, as Debian names its package
+// (fvwm's command is fvwm2), or the bare server's.
+std::string NameOf(const Desktop& d)
+{
+    if (!d.kind)
+        return "none";
+    return *d.kind == WindowManager::Kind::Fvwm ? "fvwm" : NameOf(*d.kind);
+}
+
+// The round trips the program may make beyond the same-work floor's: none
+// on a bare server, the read of the frame it tells under a window manager
+// that speaks EWMH; twm, older than EWMH, is read at its frame window, and
+// has no target.
+std::optional<double> AllowedBeyondTheFloor(const Desktop& d)
+{
+    if (!d.kind)
+        return 0;
+    if (*d.kind == WindowManager::Kind::Twm)
+        return std::nullopt;
+    return 1;
+}
+
+// Counts the round trips of the program and the same-work floor over the
+// link on each desktop, in turn, the bare server's among them.
+void CountRoundTrips(
+    std::vector<Desktop>& desktops, const std::vector<std::string>& argv, const std::vector<std::string>& sameWorkArgv)
+{
+    for (int run = 1; run <= countingRounds; ++run) {
+        std::fprintf(stderr, "round trips over the link: round %d of %d\n", run, countingRounds);
+        for (Desktop& d : desktops)
+            try {
+                d.programTrips.push_back(RoundTripsOverTheLink(*d.x, d.server->Name(), argv));
+                d.sameWorkTrips.push_back(RoundTripsOverTheLink(*d.x, d.server->Name(), sameWorkArgv));
+            } catch (const std::exception& error) {
+                throw std::runtime_error(NameOf(d) + ", over the link: " + error.what());
+            }
+    }
+}
 
 // Times the first frame under each window manager, the desktops taken in
 // turn within each run, the same-work floor beside the program, and the
@@ -269,7 +339,7 @@ std::vector<Desktop> MeasureUnderWindowManagers(int runs, const std::vector<std:
         try {
             return MeasureFirstFrame(*d.x, d.server->Name(), subject);
         } catch (const std::exception& error) {
-            throw std::runtime_error(NameOf(d.kind) + ": " + error.what());
+            throw std::runtime_error(NameOf(d) + ": " + error.what());
         }
     };
     for (Desktop& d : desktops)
@@ -486,9 +556,6 @@ private:
 // How a target is reported.
 const char* Verdict(bool met) { return met ? "met" : "NOT MET"; }
 
-// A window manager as Debian names its package (fvwm's command is fvwm2).
-std::string PackageName(WindowManager::Kind kind) { return kind == WindowManager::Kind::Fvwm ? "fvwm" : NameOf(kind); }
-
 // How many of the two frames' pixels differ; -1 if their sizes differ.
 long DifferingPixels(const Image& a, const Image& b)
 {
@@ -562,8 +629,12 @@ try {
             }
         }
     }
-    const auto desktops = MeasureUnderWindowManagers(options.runs, program.argv, sameWork.argv,
+    auto desktops = MeasureUnderWindowManagers(options.runs, program.argv, sameWork.argv,
         options.against ? std::optional<std::vector<std::string>>(other.argv) : std::nullopt);
+    Desktop& bare = desktops.emplace_back();
+    bare.server = std::make_unique<XServer>();
+    bare.x = std::make_unique<XConnection>(bare.server->Name());
+    CountRoundTrips(desktops, program.argv, sameWork.argv);
     const double frameUs = FrameOnNullGlMicroseconds();
 
     std::printf("Machine: %s, %ld cores online; Xvfb + openbox, Mesa llvmpipe; client %dx%d; %d rounds, "
@@ -586,7 +657,9 @@ try {
     table.Row("CPU ticks over 5 s of idling", &Figures::idleTicks, "", "0", idleRounds);
     const Spread peak = table.Row("peak resident memory", &Figures::peakMiB, "MiB", "<= 1.05 x same-work");
     table.Row("time to first frame, 20 ms round trip", &Figures::remoteFirstFrameMs, "ms", "");
-    table.Row("  round trips before it", &Figures::remoteRoundTrips, "", "<= same-work's");
+    // The remote server runs openbox: the program may read the frame it
+    // tells, one round trip beyond the floor's.
+    table.Row("  round trips before it", &Figures::remoteRoundTrips, "", "<= same-work's + 1");
     const double programWall = Median(Values(program.runs, &Figures::wallPerPaintMs, program.runs.size()));
     const double share = 100 * frameUs / (programWall * 1000);
     table.ProgramRow("one frame on a do-nothing GL", frameUs, "us", "");
@@ -599,7 +672,7 @@ try {
     std::printf("\nTargets: idle %s; own share of a frame %s; time to first frame %s; peak memory %s; "
                 "round trips over the link %s (program %.0f, same-work floor %.0f)\n",
         Verdict(idleMet), Verdict(share < 2), Verdict(first.median <= 1.05), Verdict(peak.median <= 1.05),
-        Verdict(Median(programTrips) <= Median(floorTrips)), Median(programTrips), Median(floorTrips));
+        Verdict(Median(programTrips) <= Median(floorTrips) + 1), Median(programTrips), Median(floorTrips));
 
     // The first frame under each window manager, beside openbox's, and the
     // same-work floor's, which shows what the window manager costs any
@@ -617,10 +690,12 @@ try {
     std::printf("\n");
     double worst = 0;
     for (const Desktop& d : desktops) {
+        if (!d.kind)
+            continue;
         const Spread toOpenbox = RatioSpread(d.program, desktops.front().program);
         worst = std::max(worst, toOpenbox.median);
-        std::printf("| %-10s | %10.2f ms | %-24s | %12.2f ms | %-24s | %-24s |", PackageName(d.kind).c_str(),
-            Median(d.program), Describe(toOpenbox).c_str(), Median(d.sameWork),
+        std::printf("| %-10s | %10.2f ms | %-24s | %12.2f ms | %-24s | %-24s |", NameOf(d).c_str(), Median(d.program),
+            Describe(toOpenbox).c_str(), Median(d.sameWork),
             Describe(RatioSpread(d.sameWork, desktops.front().sameWork)).c_str(),
             Describe(RatioSpread(d.program, d.sameWork)).c_str());
         if (options.against)
@@ -628,6 +703,30 @@ try {
         std::printf("\n");
     }
     std::printf("\nTarget: every window manager's first frame <= 1.15 x openbox's: %s\n", Verdict(worst <= 1.15));
+
+    // The round trips over the link under each window manager, and on a
+    // bare server, beside the same-work floor's.
+    std::printf("\nRound trips before the first frame over a link that follows the program, every byte held back "
+                "%lld ms each way (medians over %d rounds):\n\n",
+        static_cast<long long>(countingLinkDelay.count()), countingRounds);
+    std::printf(
+        "| %-10s | %7s | %15s | %14s | %-12s |\n", "", "program", "same-work floor", "program beyond", "target");
+    std::printf("|------------|---------|-----------------|----------------|--------------|\n");
+    bool tripsMet = true;
+    for (const Desktop& d : desktops) {
+        const double beyond = Median(d.programTrips) - Median(d.sameWorkTrips);
+        const auto allowed = AllowedBeyondTheFloor(d);
+        char target[32] = "";
+        if (allowed) {
+            std::snprintf(target, sizeof target, "<= floor + %.0f", *allowed);
+            tripsMet = tripsMet && beyond <= *allowed;
+        }
+        std::printf("| %-10s | %7.0f | %15.0f | %14.0f | %-12s |\n", NameOf(d).c_str(), Median(d.programTrips),
+            Median(d.sameWorkTrips), beyond, target);
+    }
+    std::printf("\nTarget: no round trip beyond the floor's on a bare server, at most one under a window manager that "
+                "speaks EWMH: %s\n",
+        Verdict(tripsMet));
     return EXIT_SUCCESS;
 } catch (const std::exception& error) {
     std::fprintf(stderr, "bench: %s\n", error.what());

@@ -161,7 +161,15 @@ struct XLink::Connection {
     std::uint16_t sequence = 0;
     std::map<std::uint16_t, std::string> extensionQueries;
     std::optional<unsigned> shmOpcode;
-    bool sentSinceReply = false;
+    // Each request's depth: how many round trips, one after another, came
+    // before it. A request sent once a reply was the last message given is
+    // one deeper than the deepest request answered so far; others go out at
+    // the depth of the last. So requests that one thread sends while another
+    // waits ride the same round trip, and the count is the longest chain of
+    // waits, whichever thread waited.
+    std::map<std::uint16_t, int> depths;
+    int depth = 0, answeredDepth = 0;
+    bool replySinceSent = false;
     int roundTrips = 0;
     bool imageSent = false;
 
@@ -184,9 +192,11 @@ struct XLink::Connection {
     void Requests(const std::string& bytes)
     {
         requests += bytes;
-        sentSinceReply = true;
-        if (followed && lastGivenReply && !imageSent)
-            ++roundTrips;
+        if (followed ? lastGivenReply : replySinceSent)
+            depth = std::max(depth, answeredDepth + 1);
+        if (!imageSent)
+            roundTrips = depth;
+        replySinceSent = false;
         lastGivenReply = false;
         sentSinceGiven = true;
         for (;;) {
@@ -212,6 +222,8 @@ struct XLink::Connection {
             if (size < 4 || requests.size() < size)
                 return;
             ++sequence;
+            if (!imageSent)
+                depths[sequence] = depth;
             const unsigned opcode = static_cast<unsigned char>(requests[0]);
             if (opcode == 98 && size >= 8)  // QueryExtension
                 extensionQueries[sequence] = requests.substr(8, std::min<std::size_t>(Card16(requests, 4), size - 8));
@@ -237,9 +249,10 @@ struct XLink::Connection {
             }
             const unsigned type = static_cast<unsigned char>(replies[0]) & 0x7f;
             if (type == 1) {
-                if (!followed && sentSinceReply && !imageSent)
-                    ++roundTrips;
-                sentSinceReply = false;
+                const auto asked = depths.find(static_cast<std::uint16_t>(Card16(replies, 2)));
+                if (asked != depths.end())
+                    answeredDepth = std::max(answeredDepth, asked->second);
+                replySinceSent = true;
                 const auto query = extensionQueries.find(static_cast<std::uint16_t>(Card16(replies, 2)));
                 if (query != extensionQueries.end()) {
                     if (query->second == "MIT-SHM" && replies[8])

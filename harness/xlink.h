@@ -2,7 +2,11 @@
 // to as to a display on the loopback (127.0.0.1:N), which forwards each
 // connection to the server, every byte held back the same while in each
 // direction, as over a network. It counts the round trips each client
-// makes: the times it waits for a reply before it sends again.
+// makes: the times it waits for a reply before it sends again, one after
+// another. A request sent once a reply has come is one round trip deeper
+// than the deepest request answered by then, and the count is the depth the
+// client reached: requests that one of its threads sends while another
+// waits ride the same round trip.
 //
 // Counted from the wire alone, the round trips would depend on the pace
 // of the machine: a client paused between two requests it sends without
@@ -12,9 +16,9 @@
 // window manager is quick or slow. So the client the link is told to follow
 // is given the server's messages only while it is blocked (none of its
 // threads runnable), one at a time, each once it has taken the last; a
-// round trip is a request it sends once the last message it was given was
-// a reply: the one it waited for. Its count is then its own, whatever the
-// load.
+// round trip is counted at a request it sends once the last message it was
+// given was a reply: the one it waited for. Its count is then its own,
+// whatever the load.
 #pragma once
 
 #include <sys/types.h>

@@ -2,7 +2,8 @@
 // pipe, a GL that cannot draw, the X server dying as it starts, a DISPLAY
 // full of control characters, floating-point traps turned on before main, a
 // screen of another depth, a fault signal with the server alive or a fault
-// after it has gone. Each case starts its own X server where it needs one.
+// after it has gone, a window the server refuses. Each case starts its own X
+// server where it needs one.
 
 #include "harness/eventually.h"
 #include "hostile_client.h"
@@ -395,5 +396,42 @@ TEST(LossAsTheContextIsMade, IsSaidAsTheLossNotAsNoDrawing)
     EXPECT_EQ(DescribeStatus(*status), "exit 1") << Fate(*program);
     EXPECT_EQ(program->Stderr(), "koch-snowflake: lost the connection to the X server " + server.Name() + "\n");
 }
+
+// --- A window the server refuses to make -----------------------------------
+
+// The server refuses the window (a width of 0: BadValue). The program says
+// so in one line and ends, bare, under a window manager or on a server
+// without GLX: nothing that the GL set up, nor that drawing is
+// unavailable, is said first.
+struct RefusedWindowCase {
+    const char* name;
+    XServer::Glx glx;
+    WindowManagerKind windowManager;
+};
+
+void PrintTo(const RefusedWindowCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedWindow : public ::testing::TestWithParam<RefusedWindowCase> {};
+
+TEST_P(RefusedWindow, IsSaidInOneLine)
+{
+    const XServer server(GetParam().glx);
+    std::unique_ptr<WindowManager> windowManager;
+    if (GetParam().windowManager == WindowManagerKind::Openbox)
+        windowManager = std::make_unique<WindowManager>(server);
+    auto program = StartProgram({{"DISPLAY", server.Name()}, {"LD_PRELOAD", PreloadWith(REFUSED_WINDOW_PATH)}});
+    const auto status = program->Wait(20s);
+    ASSERT_TRUE(status) << Fate(*program);
+    EXPECT_EQ(DescribeStatus(*status), "exit 1") << Fate(*program);
+    EXPECT_EQ(program->Stderr(),
+        "koch-snowflake: cannot create the window: BadValue (integer parameter out of range for operation; "
+        "request 1.0)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RefusedWindow,
+    ::testing::Values(RefusedWindowCase{"BareX", XServer::Glx::On, WindowManagerKind::None},
+        RefusedWindowCase{"Openbox", XServer::Glx::On, WindowManagerKind::Openbox},
+        RefusedWindowCase{"WithoutGlx", XServer::Glx::Off, WindowManagerKind::None}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

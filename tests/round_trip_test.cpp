@@ -12,6 +12,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -65,11 +66,17 @@ std::unique_ptr<Process> StartBareGlxWindow(const std::string& display)
 
 struct RoundTripCase {
     const char* name;
-    WindowManagerKind windowManager;
-    // The round trips of the program's own: the one that tells the window
-    // was made, which brings the root's reads; where a window manager
-    // names its check window, that window's read; under one that answers,
-    // the frame it tells. The atoms go with the GL's first request.
+    std::optional<WindowManager::Kind> windowManager;
+    // The round trips the program may make beyond the bare GLX window's:
+    // the one that brings the root's reads, and with them the outcome of
+    // the window's making (both sent after the GL has set up); where a
+    // window manager speaks EWMH, the read of the check window the root
+    // names, and the read of the frame it tells (the answer to the frame
+    // request, or the extents it sets as it frames the window: a
+    // PropertyNotify carries no value). One older than EWMH (twm) is read
+    // at its frame window instead: the tree up to the root, both geometries
+    // and the client's place in the root. The atoms go with the GL's first
+    // request.
     int own;
 };
 
@@ -80,8 +87,8 @@ class RoundTripsBeforeTheFirstFrame : public ::testing::TestWithParam<RoundTripC
 protected:
     void SetUp() override
     {
-        if (GetParam().windowManager == WindowManagerKind::Openbox)
-            windowManager = std::make_unique<WindowManager>(server);
+        if (GetParam().windowManager)
+            windowManager = std::make_unique<WindowManager>(server, *GetParam().windowManager);
     }
 
     // How many more the program may make than the bare GLX window, whose
@@ -101,12 +108,17 @@ TEST_P(RoundTripsBeforeTheFirstFrame, AreTheGlsAndXlibsAndAFewOfItsOwn)
     const auto startProgram = [](const std::string& display) { return StartProgram({{"DISPLAY", display}}); };
     const int program = RoundTrips(server, startProgram);
     ASSERT_GE(program, 0) << "the program showed no frame";
-    EXPECT_LE(program, bare + OwnRoundTrips()) << "the bare GLX window made " << bare;
+    EXPECT_LE(program, bare + OwnRoundTrips()) << "the program made " << program << ", the bare GLX window " << bare;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RoundTripsBeforeTheFirstFrame,
-    ::testing::Values(
-        RoundTripCase{"BareX", WindowManagerKind::None, 1}, RoundTripCase{"Openbox", WindowManagerKind::Openbox, 3}),
+    ::testing::Values(RoundTripCase{"BareX", std::nullopt, 1},
+        RoundTripCase{"Openbox", WindowManager::Kind::Openbox, 3},
+        RoundTripCase{"Fluxbox", WindowManager::Kind::Fluxbox, 3},
+        RoundTripCase{"Icewm", WindowManager::Kind::Icewm, 3}, RoundTripCase{"Xfwm4", WindowManager::Kind::Xfwm4, 3},
+        RoundTripCase{"Jwm", WindowManager::Kind::Jwm, 3}, RoundTripCase{"Metacity", WindowManager::Kind::Metacity, 3},
+        RoundTripCase{"Twm", WindowManager::Kind::Twm, 6}, RoundTripCase{"Fvwm", WindowManager::Kind::Fvwm, 3},
+        RoundTripCase{"Awesome", WindowManager::Kind::Awesome, 3}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The count is the client's own: the same when the client is paused again

@@ -1,7 +1,10 @@
 // The harness's link: links made at once, as the tests running side by
-// side make them, each listens on a display of its own.
+// side make them, each listens on a display of its own; and the round
+// trips it counts for a client that waits on several threads at once.
 
+#include "harness/process.h"
 #include "harness/xlink.h"
+#include "harness/xserver.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,29 @@ TEST(XLinks, MadeAtOnceEachListenOnADisplayOfTheirOwn)
     for (auto& maker : makers)
         maker.join();
     EXPECT_TRUE(failures.empty()) << failures.size() << " links did not start, the first: " << failures.front();
+}
+
+// The round trips the waiting client made before its image, on a link
+// that follows it: THREADS threads, each waiting WAITS times in a row.
+int RoundTripsOf(const XServer& server, int threads, int waits)
+{
+    XLink link(server.Name(), 2ms, XLink::Following::Later);
+    Process client({WAITING_CLIENT_PATH, std::to_string(threads), std::to_string(waits)}, {{"DISPLAY", link.Name()}});
+    link.Follow(client.Pid());
+    const auto status = client.Wait(20s);
+    EXPECT_EQ(status, 0) << "the waiting client: " << client.Stderr();
+    return link.RoundTripsBeforeFirstImage();
+}
+
+// Waits one after another are each a round trip; waits of several threads
+// at once are one: the count is the longest chain, whichever thread waited.
+TEST(XLinkRoundTrips, AreTheLongestChainOfWaitsWhicheverThreadWaited)
+{
+    const XServer server;
+    const int five = RoundTripsOf(server, 1, 5);
+    ASSERT_GE(five, 5);
+    EXPECT_EQ(RoundTripsOf(server, 1, 20), five + 15) << "twenty waits in a row";
+    EXPECT_EQ(RoundTripsOf(server, 4, 5), five) << "four threads waiting five times each, at once";
 }
 
 }  // namespace

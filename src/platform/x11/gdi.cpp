@@ -6,7 +6,6 @@
 #include "platform/gdi.h"
 
 #include "connection.h"
-#include "gl_window_size.h"
 #include "native_window.h"
 
 #include <GL/glx.h>
@@ -37,8 +36,8 @@ bool SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* /*request*/
     XFree(visual);
     if (otherVisual)
         return false;
-    dc->drawable = glXCreateWindow(Connection(), config, window.id, nullptr);
+    // The GLX window is made at the first binding (wgl.cpp), once the
+    // window is known to have been made.
     dc->config = config;
-    GuardGlWindowSize(Connection(), window.id, dc->drawable);
     return true;
 }

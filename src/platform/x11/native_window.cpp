@@ -5,17 +5,21 @@
 
 #include "compound_text.h"
 #include "connection.h"
+#include "error_names.h"
 #include "frame.h"
 #include "gl_window_size.h"
 #include "messages.h"
 #include "report.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -142,23 +146,29 @@ void SetProtocols(Window window)
 
 // Makes the X window for the native window with the visual, at the
 // window's place and size, with the form's caption and colour, and sets its
-// properties. Nothing is waited for: the next reply tells whether the
-// server made it.
+// properties. Nothing is waited for: the window is made as a checked
+// request, whose outcome comes in, in order, before the reply to any later
+// request (CheckMade).
 void MakeXWindow(NativeWindow& window, const TForm& form, Visual* visual, int depth)
 {
     Display* display = Connection();
+    xcb_connection_t* connection = XGetXCBConnection(display);
     const Window root = DefaultRootWindow(display);
     window.visual = visual;
     window.colormap = XCreateColormap(display, root, visual, AllocNone);
 
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = Background(form.Color, visual, depth, window.colormap);
-    attributes.border_pixel = 0;
-    attributes.colormap = window.colormap;
-    attributes.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask;
-    window.id = XCreateWindow(display, root, window.left, window.top, static_cast<unsigned>(window.asked.width),
-        static_cast<unsigned>(window.asked.height), 0, depth, InputOutput, visual,
-        CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    // The values in the order of their bits: background, border, event
+    // mask, colormap.
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(Background(form.Color, visual, depth, window.colormap)),
+        0, ExposureMask | StructureNotifyMask | PropertyChangeMask, static_cast<std::uint32_t>(window.colormap)};
+    window.id = xcb_generate_id(connection);
+    // Xlib's requests so far go out first, the colormap among them.
+    window.making = xcb_create_window_checked(connection, static_cast<std::uint8_t>(depth), window.id, root,
+        static_cast<std::int16_t>(window.left), static_cast<std::int16_t>(window.top),
+        static_cast<std::uint16_t>(window.asked.width), static_cast<std::uint16_t>(window.asked.height), 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, static_cast<xcb_visualid_t>(XVisualIDFromVisual(visual)),
+        XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values)
+                        .sequence;
     SetCaption(window.id, form.Caption);
     SetOwner(window.id);
     SetProtocols(window.id);
@@ -166,14 +176,22 @@ void MakeXWindow(NativeWindow& window, const TForm& form, Visual* visual, int de
     window.told = window.asked;
 }
 
-// Ends the program if the server refused to make the window: the capture
-// was set before it was asked for.
-void CheckMade(XErrorCapture& making)
+// Ends the program if the server refused to make the window. Where a reply
+// to a later request has come, the outcome is known already and nothing is
+// waited for.
+void CheckMade(const NativeWindow& window)
 {
-    if (const std::string error = making.FirstError(); !error.empty())
-        // Translators: %s is the X error, such as "BadValue (integer
-        // parameter out of range for operation; request 1.0)".
-        Fatal(Formatted(Tr("cannot create the window: %s"), error.c_str()));
+    Display* display = Connection();
+    xcb_generic_error_t* error = xcb_request_check(XGetXCBConnection(display), xcb_void_cookie_t{window.making});
+    if (!error)
+        return;
+    char text[256] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    const std::string described = DescribedError(text, error->major_code, error->minor_code);
+    std::free(error);
+    // Translators: %s is the X error, such as "BadValue (integer
+    // parameter out of range for operation; request 1.0)".
+    Fatal(Formatted(Tr("cannot create the window: %s"), described.c_str()));
 }
 
 // Whether the X server can give GL contexts at all.
@@ -215,12 +233,8 @@ NativeWindow* CreateNativeWindow(const TForm& form)
     window->left = form.Left;
     window->top = form.Top;
     window->asked = window->outer = {form.Width, form.Height};
-    // The atoms' answers come in with the GL's first round trip.
+    // The atoms' replies come in with the GL's first round trip.
     FindConfigs(window->dc);
-    // The root's reads, and the window, go out together; the round trip
-    // that tells whether the window was made brings the replies.
-    WindowManagerQuery query = AskWindowManager();
-    XErrorCapture making;
     XVisualInfo* visual =
         window->dc.configCount > 0 ? glXGetVisualFromFBConfig(display, window->dc.configs[0]) : nullptr;
     if (visual)
@@ -230,11 +244,14 @@ NativeWindow* CreateNativeWindow(const TForm& form)
             DefaultDepth(display, DefaultScreen(display)));
     if (visual)
         XFree(visual);
-    CheckMade(making);
-
-    // Where the root names a check window, its own read costs a round trip
-    // of its own: what it is read for is in the root's reply.
+    // The root's reads go out after the window: the round trip that brings
+    // their replies brings the window's outcome before them, so the check
+    // waits for nothing more. Where the root names a check window, its own
+    // read costs a round trip of its own: what it is read for is in the
+    // root's reply.
+    WindowManagerQuery query = AskWindowManager();
     AskCheckWindow(query);
+    CheckMade(*window);
     window->manager = DescribeWindowManager(query);
     window->frameRequest = RequestFrame(window->id, window->manager);
     return window;

@@ -13,7 +13,8 @@
 
 // A window's device context: the GL framebuffer configurations its screen
 // offers for it, best first, found when the window is made, and the one set
-// on it (null while none is set).
+// on it (null while none is set); the GLX window, made with it at the first
+// binding.
 struct DeviceContext {
     NativeWindow* window;
     bool searched = false, glx = false;
@@ -43,6 +44,8 @@ struct RenderingContext {
 // The window, its sizes among them (client_window.h), and what was made for
 // it.
 struct NativeWindow : ClientWindow {
+    // The sequence of the request that made the X window.
+    unsigned making = 0;
     Visual* visual = nullptr;
     Colormap colormap = 0;
     // The window manager, and the frame asked of it before the map, if it

@@ -114,6 +114,18 @@ bool ResizedBeforeTheFirstFrame(const RenderingContext& rc)
     return rc.bound && !window.presented && window.told != rc.drawableSize;
 }
 
+// Makes the GLX window for the window, with its pixel format, and has the
+// size the GL reads for it guarded. Made at the first binding, once the
+// window is shown and so known to have been made: a GLX window asked for
+// one the server refused would have the GL say so in words of its own
+// before the program could.
+void MakeDrawable(DeviceContext& dc)
+{
+    Display* display = Connection();
+    dc.drawable = glXCreateWindow(display, dc.config, dc.window->id, nullptr);
+    GuardGlWindowSize(display, dc.window->id, dc.drawable);
+}
+
 // Mesa's software rasteriser reads a drawable's size when the drawable is
 // first bound and after each swap, not at later bindings: a window resized
 // before its first frame would have that frame drawn at its old size, into
@@ -124,8 +136,7 @@ void RenewDrawable(DeviceContext& dc)
     Display* display = Connection();
     glXMakeContextCurrent(display, None, None, nullptr);
     glXDestroyWindow(display, dc.drawable);
-    dc.drawable = glXCreateWindow(display, dc.config, dc.window->id, nullptr);
-    GuardGlWindowSize(display, dc.window->id, dc.drawable);
+    MakeDrawable(dc);
     dc.window->rc.drawableSize = dc.window->told;
 }
 
@@ -168,12 +179,14 @@ bool wglMakeCurrent(HDC dc, HGLRC rc)
     Display* display = Connection();
     if (!dc && !rc)
         return !display || glXMakeContextCurrent(display, None, None, nullptr);
-    if (!dc || !rc || !rc->glx || rc->window != dc->window || !dc->drawable)
+    if (!dc || !rc || !rc->glx || rc->window != dc->window || !dc->config)
         return false;
     // Before the first binding the window is shown and framed, so that the
     // GL and the viewport take the client area as it will stay.
     if (!rc->bound)
         ShowNativeWindow(*dc->window);
+    if (!dc->drawable)
+        MakeDrawable(*dc);
     if (ResizedBeforeTheFirstFrame(*rc))
         RenewDrawable(*dc);
     if (!glXMakeContextCurrent(display, dc->drawable, dc->drawable, rc->glx))
