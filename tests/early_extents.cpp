@@ -53,6 +53,19 @@ Window XCreateWindow(Display* display, Window parent, int x, int y, unsigned int
     return made;
 }
 
+// Takes the place of XCB's own, and notes the window, made through XCB as
+// the program makes it (the parameters named as XCB's header names them).
+xcb_void_cookie_t xcb_create_window_checked(xcb_connection_t* c, uint8_t depth, xcb_window_t wid, xcb_window_t parent,
+    int16_t x, int16_t y, uint16_t width, uint16_t height, uint16_t border_width, uint16_t _class,
+    xcb_visualid_t visual, uint32_t value_mask, const void* value_list)
+{
+    using Create = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_window_t, xcb_window_t, int16_t, int16_t,
+        uint16_t, uint16_t, uint16_t, uint16_t, xcb_visualid_t, uint32_t, const void*);
+    static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "xcb_create_window_checked"));
+    made = wid;
+    return real(c, depth, wid, parent, x, y, width, height, border_width, _class, visual, value_mask, value_list);
+}
+
 // Takes the place of XCB's own, and notes the check window's read (the
 // parameters named as XCB's header names them).
 xcb_get_property_cookie_t xcb_get_property(xcb_connection_t* c, uint8_t _delete, xcb_window_t window,
