@@ -95,8 +95,9 @@ struct UndrawableCase {
     const char* line;
     // What a sanitized program is not to report of Mesa itself, if anything.
     const char* sanitizerSuppressions = nullptr;
-    // A library to preload, if any, so that Mesa does the same at every run.
-    const char* preload = nullptr;
+    // Whether its heap is zeroed (ZeroTheHeap), so that Mesa does the same
+    // at every run.
+    bool zeroedHeap = false;
 };
 
 // The environment's sanitizer options, with those suppressions added.
@@ -119,6 +120,21 @@ bool IsTheLine(const std::string& text, const std::string& line)
     return !middle.empty() && middle.find('\n') == std::string::npos;
 }
 
+// Has the heap a GL client is given zeroed (zeroed_heap.cpp). A sanitized
+// client's allocator is AddressSanitizer's, which a preloaded malloc would
+// bypass: there its own filling of each new block zeroes it instead.
+void ZeroTheHeap(Process::Environment& environment)
+{
+#ifdef PROGRAM_SANITIZED
+    const auto options = environment.find("ASAN_OPTIONS");
+    const char* given = std::getenv("ASAN_OPTIONS");
+    std::string zeroed = options != environment.end() && options->second ? *options->second : given ? given : "";
+    environment["ASAN_OPTIONS"] = (zeroed.empty() ? zeroed : zeroed + ":") + "malloc_fill_byte=0";
+#else
+    environment["LD_PRELOAD"] = PreloadWith(ZEROED_HEAP_PATH);
+#endif
+}
+
 // Whether a server that allows indirect contexts survives a bare GLX
 // client's first frame drawn through one. Some do not (Debian 13's Xvfb
 // 21.1.16 dies of the first indirect rendering request, whoever sends it),
@@ -126,8 +142,9 @@ bool IsTheLine(const std::string& text, const std::string& line)
 bool ServerSurvivesABareIndirectFrame()
 {
     XServer server(XServer::Glx::Indirect);
-    Process client({BARE_GLX_WINDOW_PATH, "--once"},
-        {{"DISPLAY", server.Name()}, {"LIBGL_ALWAYS_INDIRECT", "1"}, {"LD_PRELOAD", ZEROED_HEAP_PATH}});
+    Process::Environment environment{{"DISPLAY", server.Name()}, {"LIBGL_ALWAYS_INDIRECT", "1"}};
+    ZeroTheHeap(environment);
+    Process client({BARE_GLX_WINDOW_PATH, "--once"}, environment);
     client.Wait(10s);
     return server.Running();
 }
@@ -147,8 +164,8 @@ TEST_P(GlThatCannotDraw, IsSaidOnceWithTheReasonAndTheProgramRunsOn)
         {"DISPLAY", server.Name()}, {variable, variable == "LD_PRELOAD" ? PreloadWith(gl.value) : gl.value}};
     if (gl.sanitizerSuppressions)
         environment.emplace("ASAN_OPTIONS", SanitizerOptionsWith(gl.sanitizerSuppressions));
-    if (gl.preload)
-        environment.emplace("LD_PRELOAD", PreloadWith(gl.preload));
+    if (gl.zeroedHeap)
+        ZeroTheHeap(environment);
     auto program = StartProgram(environment);
     Window window = noWindow;
     ASSERT_NE(window = WaitForWindow(x, *program), noWindow) << "no window: " << Fate(*program);
@@ -179,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Gls, GlThatCannotDraw,
         UndrawableCase{"IndirectContext", XServer::Glx::Indirect, "LIBGL_ALWAYS_INDIRECT", "1",
             "drawing is unavailable: the GL reports no version and draws nothing (an indirect context, rendered by the "
             "X server)",
-            INDIRECT_GLX_SUPPRESSIONS, ZEROED_HEAP_PATH},
+            INDIRECT_GLX_SUPPRESSIONS, true},
         // One that fails twice over: what it says first is all it says.
         UndrawableCase{"NamesNoVersionAndFailsTheFrame", XServer::Glx::On, "LD_PRELOAD", SPEECHLESS_GL_PATH,
             "drawing is unavailable: the GL reports no version and draws nothing (a direct context)"}),
