@@ -103,12 +103,12 @@ bool WinePrefix::WaitForServer(std::chrono::milliseconds timeout) const
     return false;
 }
 
-ClientWindow FindClientWindow(const std::string& display, Window topLevel)
+WineClientWindow FindClientWindow(const std::string& display, Window topLevel)
 {
     Display* connection = XOpenDisplay(display.c_str());
     if (!connection)
         throw std::runtime_error("cannot open display " + display);
-    ClientWindow client;
+    WineClientWindow client;
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (XQueryTree(connection, topLevel, &root, &parent, &children, &count)) {

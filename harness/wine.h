@@ -56,8 +56,8 @@ private:
 // The X window Wine made for a top-level window's client area (the largest
 // of its children), and where it stands in the top-level window; noWindow
 // if there is none.
-struct ClientWindow {
+struct WineClientWindow {
     Window window = noWindow;
     Rect area{};
 };
-ClientWindow FindClientWindow(const std::string& display, Window topLevel);
+WineClientWindow FindClientWindow(const std::string& display, Window topLevel);

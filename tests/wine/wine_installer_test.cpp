@@ -408,7 +408,7 @@ TEST_P(Installer, InstallsSilentlyStartsFromTheStartMenuAndUninstallsWithoutATra
         const Window window = x.WaitForWindowOf(program, 30s);
         ASSERT_NE(window, noWindow) << "the program showed no window";
         EXPECT_EQ(x.WmName(window), caption);
-        ClientWindow client;
+        WineClientWindow client;
         ASSERT_TRUE(
             Eventually([&] { return (client = FindClientWindow(server.Name(), window)).window != noWindow; }, 10s));
         Image frame;

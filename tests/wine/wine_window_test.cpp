@@ -316,7 +316,7 @@ protected:
 
     WinePrefix* prefix = nullptr;
     // Wine's child window that holds the client area.
-    ClientWindow client;
+    WineClientWindow client;
     // The probe listening for the debugger's strings, where it listens.
     std::unique_ptr<Process> listener;
 };

@@ -159,7 +159,9 @@ FrameLearning FrameFromNews(
 // another size than it asked for).
 bool NeedsFitting(const ClientWindow& window, const std::optional<FrameExtents>& frame)
 {
-    return frame && window.told == window.asked && window.asked != ClientWithin(window.outer, *frame);
+    if (!frame)
+        return false;
+    return window.told == window.asked && window.asked != ClientWithin(window.outer, *frame);
 }
 
 // Sizes the client to fit the frame, where it needs it, and waits for the
@@ -169,7 +171,7 @@ bool NeedsFitting(const ClientWindow& window, const std::optional<FrameExtents>&
 // tells the old size, and one that refuses is waited for to the end.
 bool Fit(ClientWindow& window, const std::optional<FrameExtents>& frame)
 {
-    if (!NeedsFitting(window, frame))
+    if (!frame || !NeedsFitting(window, frame))
         return true;
     const unsigned long resize = ResizeClient(window, ClientWithin(window.outer, *frame));
     const WindowSize asked = window.asked;
@@ -243,7 +245,7 @@ std::optional<FrameToLearn> ShowFramed(
     // Where it has come, the client is sized to it, and the window manager
     // grants that before the map as the server does: the map's wait sees
     // the new size.
-    if (NeedsFitting(window, known))
+    if (known && NeedsFitting(window, known))
         ResizeClient(window, ClientWithin(window.outer, *known));
 
     // 2. The map. Where the answer is still to come, the news that tells
