@@ -6,6 +6,7 @@
 #include "platform/gdi.h"
 
 #include "connection.h"
+#include "gl_window_size.h"
 #include "native_window.h"
 
 #include <GL/glx.h>
@@ -36,8 +37,12 @@ bool SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* /*request*/
     XFree(visual);
     if (otherVisual)
         return false;
-    // The GLX window is made at the first binding (wgl.cpp), once the
-    // window is known to have been made.
+    // The window is known to have been made (CreateNativeWindow checks
+    // it): its GLX window is made now, before the window is shown, so that a
+    // server lost once the window is up finds no GL call of that window's
+    // making under way to say so in words of its own.
+    dc->drawable = glXCreateWindow(Connection(), config, window.id, nullptr);
     dc->config = config;
+    GuardGlWindowSize(Connection(), window.id, dc->drawable);
     return true;
 }

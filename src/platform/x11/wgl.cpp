@@ -114,11 +114,8 @@ bool ResizedBeforeTheFirstFrame(const RenderingContext& rc)
     return rc.bound && !window.presented && window.told != rc.drawableSize;
 }
 
-// Makes the GLX window for the window, with its pixel format, and has the
-// size the GL reads for it guarded. Made at the first binding, once the
-// window is shown and so known to have been made: a GLX window asked for
-// one the server refused would have the GL say so in words of its own
-// before the program could.
+// Makes the GLX window for the window anew, with its pixel format, and has
+// the size the GL reads for it guarded.
 void MakeDrawable(DeviceContext& dc)
 {
     Display* display = Connection();
@@ -179,14 +176,12 @@ bool wglMakeCurrent(HDC dc, HGLRC rc)
     Display* display = Connection();
     if (!dc && !rc)
         return !display || glXMakeContextCurrent(display, None, None, nullptr);
-    if (!dc || !rc || !rc->glx || rc->window != dc->window || !dc->config)
+    if (!dc || !rc || !rc->glx || rc->window != dc->window || !dc->drawable)
         return false;
     // Before the first binding the window is shown and framed, so that the
     // GL and the viewport take the client area as it will stay.
     if (!rc->bound)
         ShowNativeWindow(*dc->window);
-    if (!dc->drawable)
-        MakeDrawable(*dc);
     if (ResizedBeforeTheFirstFrame(*rc))
         RenewDrawable(*dc);
     if (!glXMakeContextCurrent(display, dc->drawable, dc->drawable, rc->glx))
