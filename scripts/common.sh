@@ -614,7 +614,7 @@ i386_root_packages=("${build_packages[@]}" "${headless_packages[@]}" googletest 
     desktop-file-utils dpkg-dev file appstream man-db lintian)
 # What the i386 suite runs: every test that the root has the tools for.
 i386_labels='drawing|platform|harness|window|storm|hostile|install'
-absent_window_managers='/(IceWM|Xfwm4|JWM|Metacity|Fluxbox|Twm|Fvwm|Awesome)$'
+absent_window_managers='/(IceWM|Icewm|Xfwm4|JWM|Jwm|Metacity|Fluxbox|Twm|Fvwm|Awesome)$'
 
 # The i386 program and its tests built natively there with warnings as
 # errors, in build-i386/, and run; then the i386 package given installed
